@@ -1,0 +1,41 @@
+// The argument tests. They only answer questions: which status follows, and in what order, is each family's to say.
+#pragma once
+
+#include "core/rows.h"
+
+namespace vyx {
+
+constexpr bool IsNull(const void* pointer) { return pointer == nullptr; }
+
+template <typename T>
+constexpr bool IsNull(Rows<T> rows) {
+  return rows.first == nullptr;
+}
+
+constexpr bool AnyNull(auto... pointersOrRows) { return (IsNull(pointersOrRows) || ...); }
+
+constexpr bool IsEmpty(ImageSize size) { return size.width < 1 || size.height < 1; }
+constexpr bool IsEmpty(ImageSizeL size) { return size.width < 1 || size.height < 1; }
+
+template <typename... T>
+constexpr bool AnyStepNotPositive(Rows<T>... images) {
+  return ((images.step < 1) || ...);
+}
+
+// `length` counts elements, of each image's own type.
+template <typename... T>
+constexpr bool AnyStepShorterThan(i128 length, Rows<T>... images) {
+  return ((images.step < length * kSizeOf<T>) || ...);
+}
+
+template <typename... T>
+constexpr bool AnyStepMisaligned(Rows<T>... images) {
+  return ((images.step % kSizeOf<T> != 0) || ...);
+}
+
+template <typename T>
+constexpr bool IsOneOf(T value, auto... accepted) {
+  return ((value == static_cast<T>(accepted)) || ...);
+}
+
+}  // namespace vyx

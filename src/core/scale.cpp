@@ -1,0 +1,26 @@
+#include "core/scale.h"
+
+#include "core/vector.h"
+
+namespace vyx {
+
+Status MulC_32f_I(float value, float* srcDst, int length) {
+  if (srcDst == nullptr) return StatusNullPointer;
+  if (length < 1) return StatusBadSize;
+
+  if (value == 0.0f) {
+    std::fill_n(srcDst, length, 0.0f);
+  } else if (value != 1.0f) {
+    ForEachBlock<8>(length, [&](i64 x, auto lanes) { Store(srcDst + x, Load(srcDst + x, lanes) * value, lanes); });
+  }
+  return StatusOk;
+}
+
+Status DivC_32f_I(float value, float* srcDst, int length) {
+  if (srcDst == nullptr) return StatusNullPointer;
+  if (length < 1) return StatusBadSize;
+  if (value == 0.0f) return StatusDivideByZero;
+  return MulC_32f_I(1.0f / value, srcDst, length);
+}
+
+}  // namespace vyx
