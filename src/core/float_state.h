@@ -10,6 +10,9 @@ namespace vyx {
 // Fields of the MXCSR register.
 namespace mxcsr {
 inline constexpr u32 kFlags = 0x003F;
+inline constexpr u32 kInvalidFlag = 0x0001;
+inline constexpr u32 kDivideByZeroFlag = 0x0004;
+inline constexpr u32 kInexactFlag = 0x0020;
 inline constexpr u32 kDenormalsAreZero = 0x0040;
 inline constexpr u32 kExceptionMasks = 0x1F80;
 inline constexpr u32 kRounding = 0x6000;

@@ -18,6 +18,17 @@ struct Rows {
   operator Rows<const T>() const requires(!std::is_const_v<T>) { return {first, step}; }
 };
 
+// For routines that only move pixels, and so care for nothing but their size.
+template <typename T>
+auto AsBytes(Rows<T> rows) {
+  using Byte = std::conditional_t<std::is_const_v<T>, const u8, u8>;
+  return Rows<Byte>{reinterpret_cast<Byte*>(rows.first), rows.step};
+}
+
+// A source whose type is taken from the destination, so that an image that is not const converts to it.
+template <typename T>
+using SourceRows = Rows<const std::type_identity_t<T>>;
+
 // The last `size` rows of a stream. A filter overwrites the oldest slot with each new row.
 template <typename T>
 struct RowRing {

@@ -1,0 +1,29 @@
+// Runs of floats to integers: dst = saturate(round(src * 2^-scaleFactor)).
+//
+// The rounding mode and the invalid flag come back as they were. The two kinds of row differ on a NaN.
+#pragma once
+
+#include "core/types.h"
+
+namespace vyx {
+
+// 2^-scaleFactor. Beyond the range of a float it overflows or underflows as the current rounding mode has it.
+float ScalePow2Neg_32f(int scaleFactor);
+
+// To nearest with ties to even, or else toward zero. A NaN gives 0. T is u8, i8, u16, i16 or i32.
+template <typename T>
+void ConvertRow_Sfs(const float* src, T* dst, i64 length, bool roundNear, int scaleFactor);
+
+// Ties away from zero. A NaN gives T's highest value, but 0 for u16, and for i32 the lowest if its sign bit is set.
+template <typename T>
+void ConvertRowHalfUp_Sfs(const float* src, T* dst, i64 length, int scaleFactor);
+void ConvertRowHalfUp_Sfs(const double* src, i32* dst, i64 length, int scaleFactor);
+
+// The checked form, for u8 and u16. Any mode but the two named ones rounds half up.
+template <typename T>
+Status Convert_Sfs(const float* src, T* dst, i64 length, RoundMode roundMode, int scaleFactor);
+
+// Ties away from zero, for a scale factor of 1 to 31. Tests nothing.
+void Convert_64s32s_Sfs(const i64* src, i32* dst, i64 length, int scaleFactor);
+
+}  // namespace vyx
