@@ -1,7 +1,5 @@
 #include "core/cache_probe.h"
 
-#include <cpuid.h>
-
 #include <string_view>
 
 namespace vyx {
@@ -32,12 +30,6 @@ bool Lists(const CpuidLeaf& leaf2, u8 code) {
 }
 
 }  // namespace
-
-CpuidLeaf Cpuid(u32 leaf) {
-  CpuidLeaf words;
-  __cpuid_count(leaf, 0, words[0], words[1], words[2], words[3]);
-  return words;
-}
 
 bool IsKnownVendor() {
   if (kKnownVendor.empty()) return HoldsDescriptors(Cpuid(2));

@@ -1,17 +1,11 @@
 // The caches as the processor itself describes them, in the one-byte descriptors of identification leaf 2.
 #pragma once
 
-#include <array>
 #include <optional>
 
-#include "core/types.h"
+#include "core/processor.h"
 
 namespace vyx {
-
-// EAX, EBX, ECX and EDX.
-using CpuidLeaf = std::array<u32, 4>;
-
-CpuidLeaf Cpuid(u32 leaf);
 
 // Whether the vendor is the one named by the build setting VYXKQ_KNOWN_VENDOR. With none named, whether leaf 2 is in
 // use.

@@ -1,15 +1,14 @@
 #include "core/scale.h"
 
-#include "core/vector.h"
+#include "core/runs.h"
 
 namespace vyx {
 
 Status MulC_32f_I(float value, float* srcDst, int length) {
-  if (srcDst == nullptr) return StatusNullPointer;
-  if (length < 1) return StatusBadSize;
+  if (const Status status = CheckRun(length, srcDst)) return status;
 
   if (value == 0.0f) {
-    std::fill_n(srcDst, length, 0.0f);
+    SetZeroUnchecked(srcDst, length);
   } else if (value != 1.0f) {
     ForEachBlock<8>(length, [&](i64 x, auto lanes) { Store(srcDst + x, Load(srcDst + x, lanes) * value, lanes); });
   }
@@ -17,8 +16,7 @@ Status MulC_32f_I(float value, float* srcDst, int length) {
 }
 
 Status DivC_32f_I(float value, float* srcDst, int length) {
-  if (srcDst == nullptr) return StatusNullPointer;
-  if (length < 1) return StatusBadSize;
+  if (const Status status = CheckRun(length, srcDst)) return status;
   if (value == 0.0f) return StatusDivideByZero;
   return MulC_32f_I(1.0f / value, srcDst, length);
 }
