@@ -78,13 +78,13 @@ void ConvertRow_16f16s_Sfs(const u16* src, i16* dst, i64 length, bool roundNear,
 }
 
 void ConvertRow_16f32f(const u16* src, float* dst, i64 length) {
-  ForEachBlock<4>(length, [=](i64 x, auto lanes) {
-    StoreBits(dst + x, BitsOf(HalfToFloat(LoadAsInt32(src + x, lanes))), lanes);
-  });
+  ForEachBlock<4>(
+      length, [=](i64 x, auto lanes) { StoreBits(dst + x, BitsOf(HalfToFloat(LoadAsInt32(src + x, lanes))), lanes); });
 }
 
 void ConvertRow_32f16f(const float* src, u16* dst, i64 length, bool roundNear) {
-  WriteWords(dst, length, [=](i64 x, auto lanes) { return FloatToHalf(FromBits(LoadBits(src + x, lanes)), roundNear); });
+  WriteWords(dst, length,
+             [=](i64 x, auto lanes) { return FloatToHalf(FromBits(LoadBits(src + x, lanes)), roundNear); });
 }
 
 }  // namespace vyx

@@ -139,13 +139,15 @@ void FillVolatileVectorRegisters() {
     asm volatile(
         ".irp i,0,1,2,3,4,5,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31\n"
         "vpternlogd $0xFF, %%zmm\\i, %%zmm\\i, %%zmm\\i\n"
-        ".endr" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5");
+        ".endr" ::
+            : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5");
   } else {
     asm volatile(
         ".irp i,0,1,2,3,4,5\n"
         "vpcmpeqd %%xmm\\i, %%xmm\\i, %%xmm\\i\n"
         ".endr\n"
-        "vzeroupper" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5");
+        "vzeroupper" ::
+            : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5");
   }
 }
 

@@ -19,8 +19,8 @@ TYPED_TEST_SUITE(ConvertFloats, IntegerTypes, );
 
 TYPED_TEST(ConvertFloats, ScalesRoundsAndSaturatesInAnyMode) {
   using T = TypeParam;
-  std::vector<float> values = {0,   0.49999997f, 254.5f,  255.5f,   65535.4f, 0x1.fffffep30f,
-                               NAN, 0x1p31f,     -0x1p31f, -1e10f,  1e10f,    INFINITY, -INFINITY};
+  std::vector<float> values = {0,       0.49999997f, 254.5f, 255.5f, 65535.4f, 0x1.fffffep30f, NAN,
+                               0x1p31f, -0x1p31f,    -1e10f, 1e10f,  INFINITY, -INFINITY};
   for (int i = 0; i < 200; ++i) values.push_back(static_cast<float>(RandomValue<i32>() >> (8 + i % 22)) / 2);
   const Array src(values);
 
