@@ -61,7 +61,7 @@ void Border(benchmark::State& state, BorderType kind) {
 
 // run(a, b, dst), with the scene as `a` and its mirror image as `b`.
 template <typename From, typename To = From>
-bool AddMap(const char* name, Status (*run)(Rows<const From>, Rows<const From>, Rows<To>)) {
+bool AddMap(const char* name, std::type_identity_t<Status (*)(Rows<const From>, Rows<const From>, Rows<To>)> run) {
   return Add(name, kNoTarget, [=](benchmark::State& state) {
     const Plane<From> a = Scene<From>();
     const auto b = MakePlane<From>(1, [&](int x, int y, int) { return a(a.size().width - 1 - x, y); });

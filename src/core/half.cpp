@@ -65,7 +65,7 @@ void ConvertRow_16f16s_Sfs(const u16* src, i16* dst, i64 length, bool roundNear,
   WriteWords(dst, length, [=](i64 x, auto lanes) {
     const I32x4 half = LoadAsInt32(src + x, lanes), magnitude = half & Splat(kMagnitude);
     // No subnormal float arises here, since the caller may have those read as zero.
-    const I32x4 normal = Splat(112 << 23) + _mm_slli_epi32(magnitude, kDroppedBits);
+    const I32x4 normal = Splat(112 << 23) + I32x4(_mm_slli_epi32(magnitude, kDroppedBits));
     const I32x4 subnormal = BitsOf(F32x4(_mm_cvtepi32_ps(magnitude)) * 0x1p-24f);
     const F32x4 finite = FromBits(Select(Greater(Splat(kSmallestNormal), magnitude), subnormal, normal)) * factor;
 

@@ -25,8 +25,8 @@ VYX_INLINE bool TryNewtonRoots(const float* src, float* dst) {
   Unroll<kGroup / 8>([&](int i) __attribute__((always_inline)) {
     const F32x8 value = Load(src + 8 * i), estimate = _mm256_rsqrt_ps(value), root = value * estimate;
     roots[i] = (estimate * root - 3.0f) * (root * -0.5f);
-    // Such inputs give a NaN, or minus infinity for a subnormal.
-    unfit = _mm256_or_ps(unfit, _mm256_cmp_ps(roots[i], Splat(0.0f), _CMP_NGT_UQ));
+    // Only sign bits count. An unfit input has its own set, or gives a NaN, or minus infinity for a subnormal.
+    unfit = _mm256_or_ps(unfit, _mm256_or_ps(value, _mm256_cmp_ps(roots[i], Splat(0.0f), _CMP_NGT_UQ)));
   });
   if (_mm256_movemask_ps(unfit) != 0) return false;
   Unroll<kGroup / 8>([&](int i) __attribute__((always_inline)) { Store(dst + 8 * i, roots[i]); });

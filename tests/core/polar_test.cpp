@@ -31,7 +31,7 @@ TEST(Sqrt, IsCloseAndTreatsEachSpecialValueExactlyWhereverItStands) {
 }
 
 TEST(Sqrt, NeitherTrapsNorLeavesTheInvalidFlag) {
-  const Array<float> run({-1, 9});
+  const Array<float> run(List(-1.0f, 9));
   const FloatStateGuard unmasked(mxcsr::kExceptionMasks | mxcsr::kFlags, mxcsr::kExceptionMasks & ~0x80, 0);
   const u32 before = _mm_getcsr();
   EXPECT_EQ(Sqrt_32f_I(run.data(), 2), StatusWarnNegativeSqrt);
