@@ -37,6 +37,7 @@
 #define VYXKQ_H
 
 #include "vyxkq/gaussian.h"
+#include "vyxkq/pipeline.h"
 #include "vyxkq/types.h"
 #include "vyxkq/version.h"
 
