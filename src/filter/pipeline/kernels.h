@@ -92,8 +92,8 @@ struct Products {
   TapAt tap;
   SamplesAt samples;
 
-  auto operator()(i64 t) const { return tap(t) * samples(t); }
-  auto Pair(i64 t, i64 mirrored) const { return tap(t) * (samples(t) + samples(mirrored)); }
+  VYX_INLINE auto operator()(i64 t) const { return tap(t) * samples(t); }
+  VYX_INLINE auto Pair(i64 t, i64 mirrored) const { return tap(t) * (samples(t) + samples(mirrored)); }
 };
 
 template <typename Order, Scaled What, typename Window, typename Dst, typename Tap>
@@ -175,6 +175,7 @@ template <int Taps, Narrowing How, typename Window, typename Dst>
 template <typename Window, typename Dst>
 Kernel<Window, Dst, i16> RoundedInt32Sums(int size) {
   constexpr Narrowing kHow = Narrowing::kRounded;
+  if (size == 7) return Int32Sums<7, kHow>;
   return BySize<Kernel<Window, Dst, i16>>(size, Int32Sums<3, kHow>, Int32Sums<5, kHow>, Int32Sums<kAnyTaps, kHow>);
 }
 

@@ -84,7 +84,11 @@ RowPlan<float> FilterRowBorderPipelineN_32f_C1R(RowShape row) {
   RowPlan<float> plan;
   plan.Until(RoundDown(begin, 8), kSums32f<EightLanes>).Until(begin, kSums32f<TreesOfEight>);
   if (row.width >= 33 && row.width > row.kernelSize) {
-    plan.Until(begin + RoundDown(size - 1, 8), kSums32f<PairedSixes>).Until(begin + size, kSums32f<Threes>);
+    // This loop is bound by its loads, so the common sizes keep their taps in registers.
+    RowKernel<float> blocks = kSums32f<PairedSixes<kAnyTaps>>;
+    if (row.kernelSize == 7) blocks = kSums32f<PairedSixes<7>>;
+    if (row.kernelSize == 9) blocks = kSums32f<PairedSixes<9>>;
+    plan.Until(begin + RoundDown(size - 1, 8), blocks).Until(begin + size, kSums32f<Threes>);
   } else {
     plan.Until(begin + RoundDown(size, 8), kSums32f<EightLanes>).Until(begin + size, kSums32f<TreesOfEight>);
   }

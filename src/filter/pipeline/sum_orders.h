@@ -15,7 +15,7 @@ inline constexpr int kAnyTaps = 0;
 template <int Taps>
 struct InTapOrder {
   static constexpr int kTaps = Taps, kBlock = Taps == kAnyTaps ? 32 : 16;
-  static auto Sum(const auto& p, i64 k) {
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     auto sum = p(0);
     for (i64 t = 1; t < k; ++t) sum += p(t);
     return sum;
@@ -26,7 +26,7 @@ struct InTapOrder {
 template <int Taps>
 struct Folded {
   static constexpr int kTaps = Taps, kBlock = 16;
-  static auto Sum(const auto& p, i64 k) {
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     auto sum = p.Pair(0, k - 1);
     for (i64 t = 1; t < k / 2; ++t) sum += p.Pair(t, k - 1 - t);
     return sum + p(k / 2);
@@ -37,22 +37,22 @@ struct Folded {
 
 struct SecondPairLast {
   static constexpr int kTaps = 5, kBlock = 16;
-  static auto Sum(const auto& p, i64 /*k*/) { return ((p(0) + p(1)) + p(4)) + (p(2) + p(3)); }
+  VYX_INLINE static auto Sum(const auto& p, i64 /*k*/) { return ((p(0) + p(1)) + p(4)) + (p(2) + p(3)); }
 };
 
 struct AdjacentPairs {
   static constexpr int kTaps = 5, kBlock = 8;
-  static auto Sum(const auto& p, i64 /*k*/) { return ((p(0) + p(1)) + (p(2) + p(3))) + p(4); }
+  VYX_INLINE static auto Sum(const auto& p, i64 /*k*/) { return ((p(0) + p(1)) + (p(2) + p(3))) + p(4); }
 };
 
 struct AlternatePairs {
   static constexpr int kTaps = 5, kBlock = 8;
-  static auto Sum(const auto& p, i64 /*k*/) { return ((p(0) + p(2)) + (p(1) + p(3))) + p(4); }
+  VYX_INLINE static auto Sum(const auto& p, i64 /*k*/) { return ((p(0) + p(2)) + (p(1) + p(3))) + p(4); }
 };
 
 struct TrailingPairs {
   static constexpr int kTaps = 5, kBlock = 8;
-  static auto Sum(const auto& p, i64 /*k*/) { return (p(0) + (p(1) + p(2))) + (p(3) + p(4)); }
+  VYX_INLINE static auto Sum(const auto& p, i64 /*k*/) { return (p(0) + (p(1) + p(2))) + (p(3) + p(4)); }
 };
 
 // ---- Any number of taps, in groups
@@ -60,7 +60,7 @@ struct TrailingPairs {
 // From zero, sum = add(sum, t) for each group that starts at tap t. At least the last tap stays out of the groups; the
 // taps that do are added one at a time.
 template <int Group>
-auto SumGroupsThenForward(const auto& p, i64 k, auto add) {
+VYX_INLINE auto SumGroupsThenForward(const auto& p, i64 k, auto add) {
   decltype(p(0)) sum{};
   i64 t = 0;
   for (; t + Group < k; t += Group) sum = add(sum, t);
@@ -70,7 +70,7 @@ auto SumGroupsThenForward(const auto& p, i64 k, auto add) {
 
 // The same with as many groups as fit, and the other taps from the last one back.
 template <int Group>
-auto SumGroupsThenBackward(const auto& p, i64 k, auto add) {
+VYX_INLINE auto SumGroupsThenBackward(const auto& p, i64 k, auto add) {
   decltype(p(0)) sum{};
   i64 grouped = 0;
   for (; grouped + Group <= k; grouped += Group) sum = add(sum, grouped);
@@ -78,26 +78,29 @@ auto SumGroupsThenBackward(const auto& p, i64 k, auto add) {
   return sum;
 }
 
-auto TreeOfEight(auto at) { return ((at(0) + at(4)) + (at(2) + at(6))) + ((at(1) + at(5)) + (at(3) + at(7))); }
+VYX_INLINE auto TreeOfEight(auto at) {
+  return ((at(0) + at(4)) + (at(2) + at(6))) + ((at(1) + at(5)) + (at(3) + at(7)));
+}
 
 struct Threes {
   static constexpr int kTaps = kAnyTaps, kBlock = 8;
-  static auto Sum(const auto& p, i64 k) {
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     return SumGroupsThenForward<3>(p, k, [&](auto sum, i64 t) { return (sum + p(t + 2)) + (p(t) + p(t + 1)); });
   }
 };
 
 struct Fours {
   static constexpr int kTaps = kAnyTaps, kBlock = 8;
-  static auto Sum(const auto& p, i64 k) {
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     return SumGroupsThenBackward<4>(p, k,
                                     [&](auto sum, i64 t) { return ((sum + p(t)) + (p(t + 1) + p(t + 2))) + p(t + 3); });
   }
 };
 
+template <int Taps>
 struct PairedSixes {
-  static constexpr int kTaps = kAnyTaps, kBlock = 32;
-  static auto Sum(const auto& p, i64 k) {
+  static constexpr int kTaps = Taps, kBlock = Taps == kAnyTaps ? 32 : 16;
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     return SumGroupsThenForward<6>(p, k, [&](auto sum, i64 t) {
       sum += p(t + 4) + p(t + 5);
       return ((p(t) + p(t + 1)) + (p(t + 2) + p(t + 3))) + sum;
@@ -107,7 +110,7 @@ struct PairedSixes {
 
 struct ChainedSixes {
   static constexpr int kTaps = kAnyTaps, kBlock = 16;
-  static auto Sum(const auto& p, i64 k) {
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     return SumGroupsThenForward<6>(
         p, k, [&](auto sum, i64 t) { return sum + InTapOrder<6>::Sum([&](i64 i) { return p(t + i); }, 6); });
   }
@@ -115,7 +118,7 @@ struct ChainedSixes {
 
 struct StaggeredEights {
   static constexpr int kTaps = kAnyTaps, kBlock = 8;
-  static auto Sum(const auto& p, i64 k) {
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     return SumGroupsThenBackward<8>(p, k, [&](auto sum, i64 t) {
       return (p(t + 6) + p(t + 7)) + (((p(t + 3) + p(t + 4)) + p(t + 5)) + ((p(t + 1) + p(t + 2)) + (sum + p(t))));
     });
@@ -124,7 +127,7 @@ struct StaggeredEights {
 
 struct TreesOfEight {
   static constexpr int kTaps = kAnyTaps, kBlock = 8;
-  static auto Sum(const auto& p, i64 k) {
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     return SumGroupsThenBackward<8>(
         p, k, [&](auto sum, i64 t) { return sum + TreeOfEight([&](i64 i) { return p(t + i); }); });
   }
@@ -133,7 +136,7 @@ struct TreesOfEight {
 // Eight running sums of every eighth tap, joined by one tree.
 struct EightLanes {
   static constexpr int kTaps = kAnyTaps, kBlock = 8;
-  static auto Sum(const auto& p, i64 k) {
+  VYX_INLINE static auto Sum(const auto& p, i64 k) {
     const i64 grouped = k / 8 * 8;
     auto sum = TreeOfEight([&](i64 first) {
       decltype(p(0)) lane{};

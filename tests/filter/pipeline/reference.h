@@ -85,7 +85,10 @@ Weights<Tap> RandomWeights(int size) {
   if constexpr (std::is_integral_v<Tap>) {
     const int shift = List(0, 0, 3, 9, 12)[RandomBetween(0, 4)];
     int gain = 1;
-    for (Tap& tap : taps) gain += std::abs(tap = static_cast<Tap>(tap >> shift));
+    for (Tap& tap : taps) {
+      tap = static_cast<Tap>(tap >> shift);
+      gain += std::abs(int{tap});
+    }
     weights.divisor = List(1, 1, 2, 6, 16, 16, 1024, gain, gain, gain / 4 + 1)[RandomBetween(0, 9)];
     if (std::is_signed_v<Tap> && RandomBetween(0, 3) == 0) weights.divisor = -weights.divisor;
   }

@@ -243,6 +243,19 @@ TEST(RowPipeline, KnownAnswers) {
   EXPECT_EQ(FilterOneRow<RowLow16sC1>(Words(3, -32768), {{0, 1, 0}, -1}, 1), (Words{-32768, 32767, -32768}));
 }
 
+// In an integer result the order of the additions shows only once in hundreds of outputs.
+TEST(RowPipeline, OrderOfAdditionsInIntegerForms) {
+  const ImageSize size = {19, 1500};
+  const Weights<u16> five = {{65534, 65535, 65533, 39999, 1001}, 240000};
+  const Weights<u16> thirteen = {{65535, 61001, 53, 40001, 65533, 777, 33333, 59999, 12345, 64001, 5, 50001, 999},
+                                 460000};
+  EXPECT_TRUE(MatchesReference<Row16uC1>(RandomImage<u16>(size), five, 2, BorderMirror));
+  EXPECT_TRUE(MatchesReference<Row16uC3>(RandomImage<u16>(size, 3), five, 2, BorderMirror));
+  EXPECT_TRUE(MatchesReference<Row16uC1>(RandomImage<u16>(size), thirteen, 2, BorderMirror));
+  for (const Weights<i16>& weights : {Weights<i16>{{30000, 5534, 30000}, 40001}, {{30000, 5535, 30000}, 40001}})
+    EXPECT_TRUE(MatchesReference<Row16sC1>(RandomImage<i16>(size), weights, 1, BorderMirror));
+}
+
 TEST(RowPipeline, SumsOfBytesAtTheLimitsOf16And32Bits) {
   const auto white = FlatImage<u8>({270, 1}, 255);
   for (const Weights<i16>& weights : {Weights<i16>{{64, 0, 64}},
