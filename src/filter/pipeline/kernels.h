@@ -54,7 +54,7 @@ struct Weights {
 template <typename Window, typename Dst, typename Tap>
 using Kernel = void (*)(Window window, Dst* dst, i64 length, Weights<Tap> weights);
 
-// Three and five taps have unrolled kernels.
+// Every form has unrolled kernels for three and five taps.
 template <typename KernelPointer>
 KernelPointer BySize(int size, KernelPointer three, KernelPointer five, KernelPointer any) {
   return size == 3 ? three : size == 5 ? five : any;
@@ -129,8 +129,7 @@ enum class Narrowing {
   kQ14Bits,    // bits 14 .. 29 of its product with the Q14 multiplier
 };
 
-// Multiplies and adds two taps at a time. The sums wrap at 32 bits; the caller makes sure that they cannot, or wants
-// it.
+// Multiplies and adds two taps at a time. The sums wrap at 32 bits, which only kQ14Bits means to happen.
 template <int Taps, Narrowing How, typename Window, typename Dst>
 [[gnu::flatten]] void Int32Sums(Window window, Dst* dst, i64 length, Weights<i16> weights) {
   const i64 k = Taps == kAnyTaps ? weights.size : Taps;
@@ -191,8 +190,7 @@ VYX_INLINE I16x8 ScaleByQ14(I16x8 sum, int multiplier) {
 
 enum class Stores { kOrdinary, kStreaming };
 
-// Products and sums wrap at 16 bits. Streaming applies where `dst` is on a 16-byte boundary, and needs a fence after
-// it.
+// Products and sums wrap at 16 bits. Streaming applies if `dst` is on a 16-byte boundary; the caller fences.
 template <int Taps, Stores How = Stores::kOrdinary, typename Window>
 [[gnu::flatten]] void Int16Sums(Window window, i16* dst, i64 length, Weights<i16> weights) {
   constexpr int kLine = 32;  // outputs in a cache line
