@@ -107,7 +107,7 @@ Status FilterColumnPipelineLow(int channels, const ColumnCall<i16, i16>& call) {
   }
   constexpr ColumnKernel<i16, i16> kThree = Int16Sums<3, Stores::kStreaming>, kFive = Int16Sums<5, Stores::kStreaming>;
   FilterColumns(call, length, {size == 3 ? kThree : kFive});
-  _mm_sfence();
+  Fence(Stores::kStreaming);
   return StatusOk;
 }
 

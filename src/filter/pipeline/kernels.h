@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/float_block.h"
+#include "core/streaming.h"
 #include "filter/pipeline/sum_orders.h"
 
 namespace vyx::pipeline {
@@ -187,8 +188,6 @@ VYX_INLINE I16x8 ScaleByQ14(I16x8 sum, int multiplier) {
   if (multiplier == 16384) return sum;
   return multiplier == 8192 ? I16x8(_mm_srai_epi16(sum, 1)) : SubSaturated(Splat<i16>(0), sum);
 }
-
-enum class Stores { kOrdinary, kStreaming };
 
 // Products and sums wrap at 16 bits. Streaming applies if `dst` is on a 16-byte boundary; the caller fences.
 template <int Taps, Stores How = Stores::kOrdinary, typename Window>

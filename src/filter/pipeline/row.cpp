@@ -53,7 +53,7 @@ void FilterRows(const RowCall<Src>& call, const RowPlan<Src>& plan) {
                   (span.end - span.begin) * Channels, call.weights);
     }
   }
-  if (plan.streams) _mm_sfence();
+  Fence(plan.stores);
 }
 
 template <typename Src, int Channels>

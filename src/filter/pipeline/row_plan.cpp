@@ -103,9 +103,9 @@ constexpr RowKernel<i16> kLowEdges = Int32Sums<kAnyTaps, Narrowing::kQ14Bits>;
 RowPlan<i16> FilterRowLowSym5Div16_16s_C1R(RowShape row, i64 height) {
   constexpr i64 kStreamingArea = 0x80001;
   RowPlan<i16> plan;
-  plan.streams = row.width * height >= kStreamingArea;
+  plan.stores = StreamIf(row.width * height >= kStreamingArea);
   RowKernel<i16> body = Int16Sums<5>;
-  if (plan.streams) body = Int16Sums<5, Stores::kStreaming>;
+  if (plan.stores == Stores::kStreaming) body = Int16Sums<5, Stores::kStreaming>;
   return plan.Until(8, Int16Sums<5>).Until(RoundDown(row.width - 2, 8), body).Until(row.width, kLowEdges);
 }
 

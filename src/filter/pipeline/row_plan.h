@@ -48,7 +48,7 @@ class RowPlan {
 
   std::span<const Span> spans() const { return {spans_, spans_ + count_}; }
 
-  bool streams = false;
+  Stores stores = Stores::kOrdinary;
 
  private:
   Span spans_[5] = {};
