@@ -38,6 +38,7 @@
 
 #include "vyxkq/gaussian.h"
 #include "vyxkq/pipeline.h"
+#include "vyxkq/separable.h"
 #include "vyxkq/types.h"
 #include "vyxkq/version.h"
 

@@ -1,0 +1,116 @@
+// Every order of addition is evaluated for a block of neighbouring outputs at once, each in a lane of its own.
+
+#include "filter/separable/weighted_sum.h"
+
+#include "core/float_block.h"
+
+namespace vyx {
+namespace {
+
+using enum Grouping;
+
+template <typename Operation, typename... More>
+VYX_INLINE F32x8 EachVector(Operation operation, F32x8 first, More... more) {
+  return operation(first, more...);
+}
+
+template <typename Operation, int N, typename... More>
+VYX_INLINE FloatBlock<N> EachVector(Operation operation, const FloatBlock<N>& first, const More&... more) {
+  return FloatBlock<N>::Of([&](int i) { return operation(first.vectors[i], more.vectors[i]...); });
+}
+
+// Of three whole numbers, rounded once.
+VYX_INLINE F32x8 ExactSum(F32x8 a, F32x8 b, F32x8 c) {
+  I32x4 low = Splat(0), high = Splat(0);
+  for (const F32x8 term : {a, b, c}) {
+    const __m256i whole = _mm256_cvttps_epi32(term);
+    low += _mm256_castsi256_si128(whole);
+    high += _mm256_extractf128_si256(whole, 1);
+  }
+  return ToFloat(low, high);
+}
+
+template <Grouping G, typename Product>
+VYX_INLINE auto Sum(Product q, i64 n, i64 start) {
+  if constexpr (G == kChainOf3) return (q(0) + q(1)) + q(2);
+  if constexpr (G == kChainOf5) return (((q(0) + q(1)) + q(2)) + q(3)) + q(4);
+  if constexpr (G == kTwoPairs) return ((q(0) + q(1)) + (q(2) + q(3))) + q(4);
+  if constexpr (G == kThreeAndTwo) return ((q(0) + q(1)) + q(2)) + (q(3) + q(4));
+  if constexpr (G == kExactOf5) return EachVector(ExactSum, q(0) + q(1), q(2) + q(3), q(4));
+  if constexpr (G == kChain) return AddEach(q(0), q, 1, n);
+  if constexpr (G == kChainFromZero) return AddEach(decltype(q(0)){}, q, 0, n);
+  if constexpr (G == kFourLanes) return SumInLanes<4>(q, n);
+  if constexpr (G == kEightLanes) return SumInLanes<8>(q, n);
+  if constexpr (G == kChunks) return SumInChunks<false>(q, n);
+  if constexpr (G == kChunkPairs) return SumInChunks<true>(q, n);
+  if constexpr (G == kAroundRing) return SumAroundRing(q, n, n - start);
+}
+
+template <typename Dst, typename Block, typename Lanes>
+VYX_INLINE void StoreScaled(Dst* dst, Block sum, float scale, Lanes lanes) {
+  if (scale != 1) sum = scale * sum;
+  // The conversion takes care of the lower bound. A NaN passes this Min and ends as 0: only 16u sums can be one.
+  if constexpr (!kIs<Dst, float>) sum = EachVector([](F32x8 v) { return Min(Splat<float>(kHighest<Dst>), v); }, sum);
+  StoreFromFloat<Rounding::kTowardZero>(dst, sum, lanes);
+}
+
+template <Grouping G, typename Dst>
+[[gnu::flatten, gnu::noinline]] void SumLines(RowRing<const float> lines, i64 start, Weights weights, Order order,
+                                              Dst* dst, i64 length) {
+  // The short sums keep their taps and lines in registers, in the order in which they add them.
+  constexpr int kShortLength = G == kChainOf3 ? 3 : G <= kExactOf5 ? 5 : 0;
+  float shortTaps[5] = {};
+  const float* shortLines[5] = {};
+  for (int k = 0; k < kShortLength; ++k) {
+    shortTaps[k] = weights.taps[order.terms[k]];
+    shortLines[k] = lines[start + order.terms[k]];
+  }
+
+  const auto sumBlock = [&](i64 x, auto lanes) {
+    const auto product = [&](i64 k) {
+      if constexpr (kShortLength > 0) {
+        return shortTaps[k] * LoadAsFloat(shortLines[k] + x, lanes);
+      } else {
+        return weights.taps[k] * LoadAsFloat(lines.Beside(start, k) + x, lanes);
+      }
+    };
+    StoreScaled(dst + x, Sum<G>(product, lines.size, start), weights.scale, lanes);
+  };
+
+  constexpr Whole<32> kWide;
+  i64 x = 0;
+  for (; x + kWide.count <= length; x += kWide.count) {
+    if constexpr (kIs<Dst, float>) PrefetchAhead(lines.slots.first + x, kWide);
+    PrefetchAhead(dst + x, kWide);
+    sumBlock(x, kWide);
+  }
+  ForEachBlock<8>(length - x, [&](i64 rest, auto lanes) { sumBlock(x + rest, lanes); });
+}
+
+template <typename Dst, Grouping... Candidates>
+void SumLinesByGrouping(RowRing<const float> lines, i64 start, Weights weights, Order order, Dst* dst, i64 length) {
+  ((order.grouping == Candidates ? SumLines<Candidates>(lines, start, weights, order, dst, length) : void()), ...);
+}
+
+}  // namespace
+
+template <typename Dst>
+void WeightedSum(RowRing<const float> lines, i64 start, Weights weights, Order order, Dst* dst, i64 length) {
+  if constexpr (kIs<Dst, float>) {
+    SumLinesByGrouping<Dst, kChainOf3, kChainOf5, kTwoPairs, kThreeAndTwo, kExactOf5, kChain, kChainFromZero,
+                       kFourLanes, kEightLanes, kChunks, kChunkPairs, kAroundRing>(lines, start, weights, order, dst,
+                                                                                   length);
+  } else if constexpr (kIs<Dst, u16>) {
+    SumLinesByGrouping<Dst, kChainOf3, kChainOf5, kTwoPairs, kChain, kAroundRing>(lines, start, weights, order, dst,
+                                                                                  length);
+  } else {
+    SumLinesByGrouping<Dst, kChainOf3, kTwoPairs, kThreeAndTwo, kAroundRing>(lines, start, weights, order, dst, length);
+  }
+}
+
+template void WeightedSum(RowRing<const float>, i64, Weights, Order, u8*, i64);
+template void WeightedSum(RowRing<const float>, i64, Weights, Order, i16*, i64);
+template void WeightedSum(RowRing<const float>, i64, Weights, Order, u16*, i64);
+template void WeightedSum(RowRing<const float>, i64, Weights, Order, float*, i64);
+
+}  // namespace vyx
