@@ -2,8 +2,6 @@
 
 #include "filter/separable/row_pass.h"
 
-#include <cmath>
-
 namespace vyx {
 namespace {
 
@@ -100,25 +98,28 @@ RowOrders Orders32f(RowShape row) {
 template <typename Src>
 bool SumsAreExact(SeparableKernel<i16> kernel) {
   constexpr i64 kLargestPixel = std::max<i64>(kHighest<Src>, -i64{kLowest<Src>});
-  i64 magnitude = 0;
-  for (i64 k = 0; k < kernel.length; ++k) magnitude += static_cast<i64>(std::abs(kernel[k]));
-  return magnitude * kLargestPixel <= i64{1} << 24;
+  return TapMagnitude(kernel) * kLargestPixel <= i64{1} << 24;
 }
 
 // Three channels with different orders: each order is taken for all of them, and each keeps the lanes of its own.
-void SumByChannel(RowRing<const float> windows, Weights weights, const ByChannel& orders, float* dst, i64 length) {
-  constexpr i64 kChunk = 3 * 64;
+[[gnu::flatten]] void SumByChannel(RowRing<const float> windows, Weights weights, const ByChannel& orders, float* dst,
+                                   i64 length) {
+  constexpr i64 kChunk = 3 * 128;
   static constexpr float kChannelOf[10] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
   float sums[3][kChunk];
   for (i64 first = 0; first < length; first += kChunk) {
     const i64 count = std::min(kChunk, length - first);
     for (int c = 0; c < 3; ++c)
       WeightedSum({windows.slots.From(first, 0), windows.size}, 0, weights, orders[c], sums[c], count);
-    ForEachBlock<8>(count, [&](i64 x, auto lanes) {
-      const F32x8 channel = Load(kChannelOf + x % 3);
-      F32x8 merged = Load(sums[0] + x, lanes);
-      for (int c = 1; c < 3; ++c) merged = Select(Equal(channel, Splat<float>(c)), Load(sums[c] + x, lanes), merged);
-      Store(dst + first + x, merged, lanes);
+    ForEachBlock<3 * 8>(count, [&](i64 block, auto blockLanes) {
+      Unroll<3>([&](int i) {
+        const i64 x = block + 8 * i;
+        const auto lanes = blockLanes.template Slice<8>(8 * i);
+        const F32x8 channel = Load(kChannelOf + 8 * i % 3);
+        F32x8 merged = Load(sums[0] + x, lanes);
+        for (int c = 1; c < 3; ++c) merged = Select(Equal(channel, Splat<float>(c)), Load(sums[c] + x, lanes), merged);
+        Store(dst + first + x, merged, lanes);
+      });
     });
   }
 }

@@ -3,6 +3,7 @@
 
 #include "core/border.h"
 #include "core/float_block.h"
+#include "filter/separable/byte_row.h"
 #include "filter/separable/spec.h"
 #include "filter/separable/weighted_sum.h"
 
@@ -43,6 +44,7 @@ struct RowFilter {
   int channels;
   Weights weights;
   RowOrders orders;
+  std::optional<ByteRowFilter> bytes = {};  // where it applies, it does the work instead
 
   // Writes positions x .. x + count - 1 of `line`. `window` is the pixel under tap 0 at position x; it may be that
   // same position of `line`.
@@ -52,15 +54,18 @@ struct RowFilter {
 // `line` has room for the row and its borders. `edge` is the scratch of ForEachRowSpan.
 template <typename Src, int Channels>
 void FilterSeparableRow(const Src* row, const BorderAxis& columns, const Src* borderValue, const RowFilter& filter,
-                        float* edge, float* line) {
+                        Src* edge, float* line) {
   const i64 width = columns.length, before = (filter.length - 1) / 2, after = filter.length / 2;
 
-  // Float rows are filtered where they lie; only their ends are copied.
-  if constexpr (kIs<Src, float>) {
-    if (width >= filter.length)
-      return ForEachRowSpan<Channels>(
-          row, columns, borderValue, before, after, edge,
-          [&](const float* pixels, i64 x, i64 count) { filter.Apply(pixels - before * Channels, x, count, line); });
+  // Floats, and bytes under small taps, are filtered where they lie; only the ends of the row are copied.
+  if (width >= filter.length && (kIs<Src, float> || filter.bytes)) {
+    return ForEachRowSpan<Channels>(row, columns, borderValue, before, after, edge,
+                                    [&](const Src* pixels, i64 x, i64 count) {
+                                      const Src* window = pixels - before * Channels;
+                                      if constexpr (kIs<Src, float>) filter.Apply(window, x, count, line);
+                                      if constexpr (kIs<Src, u8>)
+                                        filter.bytes->Apply(window, Channels, line + x * Channels, count * Channels);
+                                    });
   }
 
   // The others are widened into the line, once and not once for each tap, and filtered in place. A product of floats

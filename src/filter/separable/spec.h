@@ -1,6 +1,8 @@
 // The separable filter's spec: a header, then the row taps and the column taps, with no gaps and at any address.
 #pragma once
 
+#include <cstdlib>
+
 #include "core/memory.h"
 #include "vyxkq/separable.h"
 
@@ -22,7 +24,15 @@ struct SeparableKernel {
   i64 after() const { return length / 2; }
 
   float operator[](i64 k) const { return static_cast<Tap>(taps[k]); }
+  float reciprocal() const { return 1 / static_cast<float>(divisor); }
 };
+
+// Times the largest pixel, this bounds every partial sum.
+inline i64 TapMagnitude(SeparableKernel<i16> kernel) {
+  i64 magnitude = 0;
+  for (i64 k = 0; k < kernel.length; ++k) magnitude += std::abs(i16{kernel.taps[k]});
+  return magnitude;
+}
 
 template <typename Tap>
 struct SeparableKernels {

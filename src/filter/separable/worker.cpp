@@ -17,11 +17,12 @@ ByteCount SeparableWorkerBufferSize(i64 width, ImageSize kernelSize, i64 tapByte
 
 namespace {
 
+template <typename Src>
 struct Workspace {
   RowRing<float> ring;  // for destination row y, slot (y + t) % size holds the row under column tap t
   float* rowTaps;
   float* columnTaps;
-  float* edge;
+  Src* edge;
 
   Workspace(u8* buffer, i64 width, i64 kw, i64 kh, int channels) {
     // The allowance of one row tap pays for the start of the ring and for aligning seven lines.
@@ -30,14 +31,14 @@ struct Workspace {
     ring = {scratch.TakeRows<float>((width + kw - 1) * channels, kh, lineAlignment), kh};
     rowTaps = scratch.Take<float>(kw);
     columnTaps = scratch.Take<float>(kh);
-    edge = scratch.Take<float>(2 * kw * channels);
+    edge = scratch.Take<Src>(2 * kw * channels);
   }
 };
 
 template <typename Tap>
 Weights ToWeights(SeparableKernel<Tap> kernel, float* taps) {
   for (i64 k = 0; k < kernel.length; ++k) taps[k] = kernel[k];
-  return {taps, 1 / static_cast<float>(kernel.divisor)};
+  return {taps, kernel.reciprocal()};
 }
 
 // Mirrored rows fold within the region even when the opposite side is in memory, unlike mirrored columns.
@@ -54,7 +55,7 @@ void FillConstantLine(const Src* borderValue, SeparableKernel<Tap> kernel, i64 w
   float pixel[Channels];
   for (int c = 0; c < Channels; ++c) {
     pixel[c] = tapSum * static_cast<float>(borderValue[c]);
-    if constexpr (kIs<Tap, i16>) pixel[c] = Channels == 1 ? pixel[c] / divisor : pixel[c] * (1 / divisor);
+    if constexpr (kIs<Tap, i16>) pixel[c] = Channels == 1 ? pixel[c] / divisor : pixel[c] * kernel.reciprocal();
   }
   for (i64 x = 0; x < width; ++x) std::copy_n(pixel, Channels, line + x * Channels);
 }
@@ -64,11 +65,12 @@ void FillConstantLine(const Src* borderValue, SeparableKernel<Tap> kernel, i64 w
 template <typename Src, typename Dst, int Channels>
 void FilterSeparableWorker(Rows<const Src> src, Rows<Dst> dst, ImageSizeL roi, BorderType border,
                            const Src* borderValue, SeparableKernels<SeparableTap<Src>> kernels, u8* buffer) {
-  const Workspace work(buffer, roi.width, kernels.row.length, kernels.column.length, Channels);
+  const Workspace<Src> work(buffer, roi.width, kernels.row.length, kernels.column.length, Channels);
   const RowRing<float> ring = work.ring;
   const BorderAxis columns = BorderAxis::Horizontal(border, roi.width), rows = BorderAxis::Vertical(border, roi.height);
-  const RowFilter rowFilter = {kernels.row.length, Channels, ToWeights(kernels.row, work.rowTaps),
-                               PlanRowOrders<Src>(kernels.row, roi.width, Channels)};
+  RowFilter rowFilter = {kernels.row.length, Channels, ToWeights(kernels.row, work.rowTaps),
+                         PlanRowOrders<Src>(kernels.row, roi.width, Channels)};
+  if constexpr (kIs<Src, u8>) rowFilter.bytes = ByteRowFilter::For(kernels.row);
   const Weights columnWeights = ToWeights(kernels.column, work.columnTaps);
 
   const auto makeLine = [&](i64 y, float* line) {
