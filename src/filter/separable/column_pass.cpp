@@ -30,7 +30,7 @@ Order OrderOutsideBlocks(i64 taps, i64 ringStart) {
 }  // namespace
 
 template <typename Dst>
-void FilterSeparableColumn(RowRing<const float> ring, i64 ringStart, Weights weights, Dst* dst, i64 length) {
+void FilterSeparableColumn(const RowRing<const float>& ring, i64 ringStart, Weights weights, Dst* dst, i64 length) {
   const i64 inBlocks = length & -kBlock<Dst>;
   if (inBlocks > 0) WeightedSum(ring, ringStart, weights, OrderInBlocks<Dst>(ring.size, ringStart), dst, inBlocks);
   if (inBlocks < length)
@@ -38,9 +38,9 @@ void FilterSeparableColumn(RowRing<const float> ring, i64 ringStart, Weights wei
                 OrderOutsideBlocks<Dst>(ring.size, ringStart), dst + inBlocks, length - inBlocks);
 }
 
-template void FilterSeparableColumn(RowRing<const float>, i64, Weights, u8*, i64);
-template void FilterSeparableColumn(RowRing<const float>, i64, Weights, i16*, i64);
-template void FilterSeparableColumn(RowRing<const float>, i64, Weights, u16*, i64);
-template void FilterSeparableColumn(RowRing<const float>, i64, Weights, float*, i64);
+template void FilterSeparableColumn(const RowRing<const float>&, i64, Weights, u8*, i64);
+template void FilterSeparableColumn(const RowRing<const float>&, i64, Weights, i16*, i64);
+template void FilterSeparableColumn(const RowRing<const float>&, i64, Weights, u16*, i64);
+template void FilterSeparableColumn(const RowRing<const float>&, i64, Weights, float*, i64);
 
 }  // namespace vyx

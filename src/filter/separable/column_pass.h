@@ -7,6 +7,6 @@ namespace vyx {
 
 // Tap 0 weights line `ringStart`, on which the order of additions depends too.
 template <typename Dst>
-void FilterSeparableColumn(RowRing<const float> ring, i64 ringStart, Weights weights, Dst* dst, i64 length);
+void FilterSeparableColumn(const RowRing<const float>& ring, i64 ringStart, Weights weights, Dst* dst, i64 length);
 
 }  // namespace vyx

@@ -148,7 +148,7 @@ void RowFilter::Apply(const float* window, i64 x, i64 count, float* line) const 
     const i64 pixels = std::min(run.end, end) - x;
     if (pixels <= 0) continue;
     const RowRing<const float> windows = {{window, channels * kSizeOf<float>}, length};
-    if (run.orders[0] == run.orders[1] && run.orders[0] == run.orders[2]) {
+    if (run.uniform) {
       WeightedSum(windows, 0, weights, run.orders[0], line + x * channels, pixels * channels);
     } else {
       SumByChannel(windows, weights, run.orders, line + x * channels, pixels * channels);

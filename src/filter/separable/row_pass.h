@@ -17,11 +17,12 @@ class RowOrders {
   struct Run {
     i64 end;  // in pixels
     ByChannel orders;
+    bool uniform;  // the channels agree
   };
 
   // Gives `orders` to the positions short of `end` that have none yet.
   RowOrders& Until(i64 end, const ByChannel& orders) {
-    runs_[count_++] = {end, orders};
+    runs_[count_++] = {end, orders, orders[0] == orders[1] && orders[0] == orders[2]};
     return *this;
   }
   RowOrders& Until(i64 end, Order order) { return Until(end, ByChannel{order, order, order}); }

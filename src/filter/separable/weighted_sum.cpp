@@ -55,8 +55,8 @@ VYX_INLINE void StoreScaled(Dst* dst, Block sum, float scale, Lanes lanes) {
 }
 
 template <Grouping G, typename Dst>
-[[gnu::flatten, gnu::noinline]] void SumLines(RowRing<const float> lines, i64 start, Weights weights, Order order,
-                                              Dst* dst, i64 length) {
+[[gnu::flatten, gnu::noinline]] void SumLines(const RowRing<const float>& lines, i64 start, Weights weights,
+                                              const Order& order, Dst* dst, i64 length) {
   // The short sums keep their taps and lines in registers, in the order in which they add them.
   constexpr int kShortLength = G == kChainOf3 ? 3 : G <= kExactOf5 ? 5 : 0;
   float shortTaps[5] = {};
@@ -66,21 +66,23 @@ template <Grouping G, typename Dst>
     shortLines[k] = lines[start + order.terms[k]];
   }
 
+  // No store can alias this copy.
+  const RowRing<const float> ring = lines;
   const auto sumBlock = [&](i64 x, auto lanes) {
     const auto product = [&](i64 k) {
       if constexpr (kShortLength > 0) {
         return shortTaps[k] * LoadAsFloat(shortLines[k] + x, lanes);
       } else {
-        return weights.taps[k] * LoadAsFloat(lines.Beside(start, k) + x, lanes);
+        return weights.taps[k] * LoadAsFloat(ring.Beside(start, k) + x, lanes);
       }
     };
-    StoreScaled(dst + x, Sum<G>(product, lines.size, start), weights.scale, lanes);
+    StoreScaled(dst + x, Sum<G>(product, ring.size, start), weights.scale, lanes);
   };
 
   constexpr Whole<32> kWide;
   i64 x = 0;
   for (; x + kWide.count <= length; x += kWide.count) {
-    if constexpr (kIs<Dst, float>) PrefetchAhead(lines.slots.first + x, kWide);
+    if constexpr (kIs<Dst, float>) PrefetchAhead(ring.slots.first + x, kWide);
     PrefetchAhead(dst + x, kWide);
     sumBlock(x, kWide);
   }
@@ -88,14 +90,16 @@ template <Grouping G, typename Dst>
 }
 
 template <typename Dst, Grouping... Candidates>
-void SumLinesByGrouping(RowRing<const float> lines, i64 start, Weights weights, Order order, Dst* dst, i64 length) {
+void SumLinesByGrouping(const RowRing<const float>& lines, i64 start, Weights weights, const Order& order, Dst* dst,
+                        i64 length) {
   ((order.grouping == Candidates ? SumLines<Candidates>(lines, start, weights, order, dst, length) : void()), ...);
 }
 
 }  // namespace
 
 template <typename Dst>
-void WeightedSum(RowRing<const float> lines, i64 start, Weights weights, Order order, Dst* dst, i64 length) {
+void WeightedSum(const RowRing<const float>& lines, i64 start, Weights weights, const Order& order, Dst* dst,
+                 i64 length) {
   if constexpr (kIs<Dst, float>) {
     SumLinesByGrouping<Dst, kChainOf3, kChainOf5, kTwoPairs, kThreeAndTwo, kExactOf5, kChain, kChainFromZero,
                        kFourLanes, kEightLanes, kChunks, kChunkPairs, kAroundRing>(lines, start, weights, order, dst,
@@ -108,9 +112,9 @@ void WeightedSum(RowRing<const float> lines, i64 start, Weights weights, Order o
   }
 }
 
-template void WeightedSum(RowRing<const float>, i64, Weights, Order, u8*, i64);
-template void WeightedSum(RowRing<const float>, i64, Weights, Order, i16*, i64);
-template void WeightedSum(RowRing<const float>, i64, Weights, Order, u16*, i64);
-template void WeightedSum(RowRing<const float>, i64, Weights, Order, float*, i64);
+template void WeightedSum(const RowRing<const float>&, i64, Weights, const Order&, u8*, i64);
+template void WeightedSum(const RowRing<const float>&, i64, Weights, const Order&, i16*, i64);
+template void WeightedSum(const RowRing<const float>&, i64, Weights, const Order&, u16*, i64);
+template void WeightedSum(const RowRing<const float>&, i64, Weights, const Order&, float*, i64);
 
 }  // namespace vyx

@@ -16,6 +16,7 @@ struct Weights {
 // dst[x] = scale * (the sum over k of taps[k] * lines[start + k][x]), clamped and truncated for the integer types,
 // which take only the orders of the column pass. It works forward, so `dst` may be the lowest of overlapping lines.
 template <typename Dst>
-void WeightedSum(RowRing<const float> lines, i64 start, Weights weights, Order order, Dst* dst, i64 length);
+void WeightedSum(const RowRing<const float>& lines, i64 start, Weights weights, const Order& order, Dst* dst,
+                 i64 length);
 
 }  // namespace vyx

@@ -129,7 +129,7 @@ TYPED_TEST(Separable, AddsInTheFixedOrders) {
     return kIs<Src, u8> ? RandomBetween(253, 255) : 30001 + (RandomBetween(0, 40) == 0);
   };
   for (const auto& [width, length] :
-       Combine(List(1, 2, 3, 4, 5, 7, 8, 11, 12, 13, 19, 24, 25, 37, 75), List(2, 3, 4, 5, 6, 7, 12, 19, 27))) {
+       Combine(List(1, 2, 3, 4, 5, 7, 8, 11, 12, 13, 19, 24, 25, 37, 135), List(2, 3, 4, 5, 6, 7, 12, 19, 27))) {
     const auto src = MakeImage<Src>({width, 8}, TypeParam::kChannels, nearlyFlat);
     ASSERT_TRUE(MatchesReference<TypeParam>(src, Kernels<Tap>{CancellingTaps<Tap>(length), {1}}, BorderMirror));
     ASSERT_TRUE(MatchesReference<TypeParam>(src, Kernels<Tap>{{kIs<Src, u8> ? 97 : 1}, CancellingTaps<Tap>(length)},
