@@ -36,6 +36,7 @@
 #ifndef VYXKQ_H
 #define VYXKQ_H
 
+#include "vyxkq/fixed_filters.h"
 #include "vyxkq/gaussian.h"
 #include "vyxkq/pipeline.h"
 #include "vyxkq/separable.h"

@@ -1,0 +1,171 @@
+#include "filter/derivative/derivative.h"
+
+#include "support/mask_reference.h"
+#include "support/support.h"
+
+namespace vyx::test {
+namespace {
+
+struct Mask {
+  DerivFilterKind kind;
+  Taps across, down;
+
+  int size() const { return static_cast<int>(across.size()); }
+};
+
+// The diagonal kinds are the pixel plus the mask given here.
+const std::vector<Mask> kMasks = {
+    {DerivKindSobelX, {1, 0, -1}, {1, 2, 1}},    {DerivKindSobelX, {1, 2, 0, -2, -1}, {1, 4, 6, 4, 1}},
+    {DerivKindSobelNegX, {-1, 0, 1}, {1, 2, 1}}, {DerivKindSobelNegX, {-1, -2, 0, 2, 1}, {1, 4, 6, 4, 1}},
+    {DerivKindSobelY, {1, 2, 1}, {-1, 0, 1}},    {DerivKindSobelY, {1, 4, 6, 4, 1}, {-1, -2, 0, 2, 1}},
+    {DerivKindSobelXX, {1, -2, 1}, {1, 2, 1}},   {DerivKindSobelXX, {1, 0, -2, 0, 1}, {1, 4, 6, 4, 1}},
+    {DerivKindSobelYY, {1, 2, 1}, {1, -2, 1}},   {DerivKindSobelYY, {1, 4, 6, 4, 1}, {1, 0, -2, 0, 1}},
+    {DerivKindScharrX, {-1, 0, 1}, {3, 10, 3}},  {DerivKindScharrY, {3, 10, 3}, {-1, 0, 1}},
+    {DerivKindPrewittX, {1, 0, -1}, {1, 1, 1}},  {DerivKindPrewittY, {1, 1, 1}, {-1, 0, 1}},
+    {DerivKindDiagonal, {-1, 0, 0}, {1, 0, 0}},  {DerivKindAntiDiagonal, {0, 0, -1}, {1, 0, 0}}};
+
+template <typename T>
+Image<double> Reference(const Image<T>& src, const Mask& mask, BorderType border, T value) {
+  const bool diagonal = mask.kind == DerivKindDiagonal || mask.kind == DerivKindAntiDiagonal;
+  return MakeImage<double>(src.size(), 1, [&](int x, int y, int) {
+    return MaskSum(src, x, y, mask.across, mask.down, border, value) + (diagonal ? src(x, y) : 0);
+  });
+}
+
+template <typename T>
+void Filter(DerivFilterKind kind, Rows<const T> src, Rows<Derivative<T>> dst, ImageSize roi, int k, BorderType border,
+            T value = 0) {
+  int size = 0;
+  ASSERT_EQ(FilterDerivBorderGetBufferSize(roi, 11 * k, kDataType<T>, kDataType<Derivative<T>>, 1, &size), StatusOk);
+  EXPECT_EQ(FilterDerivBorder<T>(kind, src, dst, roi, 11 * k, border, value, Buffer(size).data()), StatusOk);
+}
+
+template <typename T>
+class Deriv : public testing::Test {};
+using Types = testing::Types<u8, float>;
+TYPED_TEST_SUITE(Deriv, Types, );
+
+TYPED_TEST(Deriv, MatchesItsMaskAndForFloatsAlsoInPlace) {
+  using T = TypeParam;
+  auto sizes = kAwkwardSizes;
+  sizes.insert(sizes.end(), {{4, 4}, {4, 9}, {20, 3}});  // strips that meet; the thickest small region
+  for (const auto& [size, mask, border] : Combine(sizes, kMasks, kBordersAndInMemorySides)) {
+    const auto src = RandomByteValues<T>(size, {MarginFor(border, mask.size() / 2)});
+    const T value = RandomValue<u8>();
+    const auto expected = Reference(src, mask, border, value);
+    const Image<Derivative<T>> dst(size);
+    Filter<T>(mask.kind, src.rows(), dst.rows(), size, mask.size(), border, value);
+    ASSERT_TRUE(Near(dst, expected, 0)) << size << ", kind " << mask.kind << ", mask " << mask.size() << ", border "
+                                        << border;
+
+    if constexpr (kIs<T, float>) {
+      Filter<T>(mask.kind, src.rows(), src.rows(), size, mask.size(), border, value);
+      ASSERT_TRUE(Near(src, expected, 0)) << "in place, " << size << ", kind " << mask.kind << ", border " << border;
+    }
+  }
+}
+
+TYPED_TEST(Deriv, TakesRowsStoredBottomUp) {
+  const auto src = RandomByteValues<TypeParam>({21, 9});
+  const Image<Derivative<TypeParam>> dst(src.size());
+  Filter<TypeParam>(DerivKindSobelY, {src.rows()[8], -src.step()}, {dst.rows()[8], -dst.step()}, src.size(), 3,
+                    BorderMirror);
+  EXPECT_TRUE(Near(dst, Reference<TypeParam>(src, {DerivKindSobelY, {1, 2, 1}, {1, 0, -1}}, BorderMirror, 0), 0));
+}
+
+TEST(Deriv, ANanShowsOnlyUnderAWeight) {
+  for (const auto& [mask, inPlace] : Combine(kMasks, List(false, true))) {
+    const auto src = RandomByteValues<float>({30, 9});
+    src(12, 4) = src(0, 0) = NAN;
+    const auto expected = Reference<float>(src, mask, BorderMirror, 0);
+    const Image<float> separate(src.size());
+    const Image<float>& dst = inPlace ? src : separate;
+    Filter<float>(mask.kind, src.rows(), dst.rows(), src.size(), mask.size(), BorderMirror);
+    EXPECT_TRUE(AllElements(dst, expected, [](float a, double b) { return std::isnan(a) == std::isnan(b); }))
+        << mask.kind;
+  }
+}
+
+// Strips, and everything in place, take the row pass first; the interior otherwise takes the column pass first.
+TEST(Deriv, FloatResultsKeepTheirOrderOfOperations) {
+  using Pass = float (*)(float, float, float);
+  const Pass rise = [](float a, float, float c) { return c - a; }, fall = [](float a, float, float c) { return a - c; };
+  const Pass scharr = [](float a, float b, float c) { return 10 * b + 3 * (a + c); };
+  const Pass inOrder = [](float a, float b, float c) { return (a + b) + c; };
+  const Pass outerFirst = [](float a, float b, float c) { return (a + c) + b; };
+  const struct {
+    DerivFilterKind kind;
+    Pass across, down, downInStrips;
+  } cases[] = {{DerivKindScharrX, rise, scharr, scharr},
+               {DerivKindScharrY, scharr, rise, rise},
+               {DerivKindPrewittX, fall, inOrder, outerFirst},
+               {DerivKindPrewittY, inOrder, rise, rise}};
+
+  for (const auto& c : cases) {
+    for (const bool inPlace : {false, true}) {
+      const auto src = RandomImage<float>({29, 7});
+      const auto expected = MakeImage<float>(src.size(), 1, [&](int x, int y, int) {
+        const auto e = [&](int i, int j) { return Extended<float>(src, x + i, y + j, 0, BorderReplicate, nullptr); };
+        const auto row = [&](int j) { return c.across(e(-1, j), e(0, j), e(1, j)); };
+        const auto column = [&](int i) { return c.down(e(i, -1), e(i, 0), e(i, 1)); };
+        if (x == 0 || y == 0 || x == 28 || y == 6) return c.downInStrips(row(-1), row(0), row(1));
+        return inPlace ? c.down(row(-1), row(0), row(1)) : c.across(column(-1), column(0), column(1));
+      });
+      const Image<float> separate(src.size());
+      const Image<float>& dst = inPlace ? src : separate;
+      Filter<float>(c.kind, src.rows(), dst.rows(), src.size(), 3, BorderReplicate);
+      EXPECT_TRUE(Identical(dst, expected)) << "kind " << c.kind << ", in place " << inPlace;
+    }
+  }
+}
+
+TEST(Deriv, ReportsItsBufferSizes) {
+  const auto query = [](ImageSize roi, MaskSizeCode mask, DataType src, DataType dst, int channels = 1) {
+    int size = 0;
+    const Status status = FilterDerivBorderGetBufferSize(roi, mask, src, dst, channels, &size);
+    return status == StatusOk ? size : status;
+  };
+  EXPECT_EQ(query({10, 5}, 33, DataType32f, DataType32f), 448);
+  EXPECT_EQ(query({10, 5}, 55, DataType32f, DataType32f), 960);
+  EXPECT_EQ(query({10, 5}, 33, DataType8u, DataType16s), 96);
+  EXPECT_EQ(query({10, 5}, 55, DataType8u, DataType16s), 160);
+  EXPECT_EQ(query({10, 5}, 33, DataType16s, DataType16s), 320);
+
+  EXPECT_EQ(FilterDerivBorderGetBufferSize({}, 0, 0, 0, 0, nullptr), StatusNullPointer);
+  EXPECT_EQ(query({1, 0}, 3, DataType8u, DataType8u, 2), StatusBadSize);
+  EXPECT_EQ(query({1, 1}, 3, DataType8u, DataType8u, 2), StatusBadMaskSize);
+  EXPECT_EQ(query({1, 1}, 33, DataType8u, DataType8u, 2), StatusBadDataType);
+  EXPECT_EQ(query({1, 1}, 33, DataType16u, DataType16s, 2), StatusBadDataType);
+  EXPECT_EQ(query({1, 1}, 33, DataType8u, DataType16s, 2), StatusChannelCount);
+  EXPECT_EQ(query({kHighest<int>, 1}, 33, DataType8u, DataType16s), StatusSizeOverflow);
+  EXPECT_EQ(FilterDerivBorderGetBufferSizeNo16s({1, 1}, 33, DataType16s, DataType16s, 1, nullptr), StatusBadDataType);
+  EXPECT_EQ(FilterScharrBorderGetBufferSize({1, 1}, 55, DataType8u, DataType16s, 1, nullptr), StatusBadMaskSize);
+}
+
+struct Call {
+  Rows<const u8> src;
+  Rows<i16> dst;
+  u8* buffer;
+  ImageSize roi = {1, 1};
+  MaskSizeCode mask = MaskSize3x3;
+  BorderType border = BorderMirror;
+
+  Status operator()() const { return FilterScharrXBorder<u8>(src, dst, roi, mask, border, 0, buffer); }
+};
+
+TEST(Deriv, RefusesBadArgumentsInOrder) {
+  const Buffer src(1), buffer(1);
+  const Array<i16> dst(1);
+  ExpectStatusesInOrder<Call>({{src.data(), 0}, {dst.data(), 0}, buffer.data()},
+                              {{"no source", [](Call& c) { c.src.first = nullptr; }, StatusNullPointer},
+                               {"no destination", [](Call& c) { c.dst.first = nullptr; }, StatusNullPointer},
+                               {"no buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
+                               {"no columns", [](Call& c) { c.roi.width = 0; }, StatusBadSize},
+                               {"an odd step", [](Call& c) { c.dst.step = 3; }, StatusMisalignedStep},
+                               {"Scharr 5x5", [](Call& c) { c.mask = MaskSize5x5; }, StatusBadMaskSize},
+                               {"a negative border", [](Call& c) { c.border = ~0xFEu; }, StatusBadBorder}});
+  EXPECT_TRUE(dst.IsUntouched() && buffer.IsUntouched());
+}
+
+}  // namespace
+}  // namespace vyx::test
