@@ -40,6 +40,9 @@
 #include "vyxkq/gaussian.h"
 #include "vyxkq/pipeline.h"
 #include "vyxkq/separable.h"
+#include "vyxkq/morphology.h"
+#include "vyxkq/morphology_gray.h"
+#include "vyxkq/morphology_l.h"
 #include "vyxkq/types.h"
 #include "vyxkq/version.h"
 
