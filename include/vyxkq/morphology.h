@@ -46,15 +46,24 @@ typedef struct MorphAdvSpec MorphAdvSpec;
  * @retval StatusSizeOverflow  a size does not fit its result
  * @{
  */
-VYX_API Status vyxiMorphologyBorderGetSize_8u_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
-VYX_API Status vyxiMorphologyBorderGetSize_8u_C3R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
-VYX_API Status vyxiMorphologyBorderGetSize_8u_C4R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
-VYX_API Status vyxiMorphologyBorderGetSize_16u_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
-VYX_API Status vyxiMorphologyBorderGetSize_16s_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
-VYX_API Status vyxiMorphologyBorderGetSize_32f_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
-VYX_API Status vyxiMorphologyBorderGetSize_32f_C3R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
-VYX_API Status vyxiMorphologyBorderGetSize_32f_C4R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
-VYX_API Status vyxiMorphologyBorderGetSize_1u_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize, int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_8u_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                  int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_8u_C3R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                  int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_8u_C4R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                  int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_16u_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                   int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_16s_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                   int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_32f_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                   int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_32f_C3R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                   int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_32f_C4R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                   int* pBufferSize);
+VYX_API Status vyxiMorphologyBorderGetSize_1u_C1R(ImageSize roiSize, ImageSize maskSize, int* pSpecSize,
+                                                  int* pBufferSize);
 /** @} */
 
 /**
@@ -66,15 +75,24 @@ VYX_API Status vyxiMorphologyBorderGetSize_1u_C1R(ImageSize roiSize, ImageSize m
  * @retval StatusBadSize      not `1u`: the mask is wider than 65535, unless it is all set and both sides are odd
  * @{
  */
-VYX_API Status vyxiMorphologyBorderInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphologyBorderInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphologyBorderInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphologyBorderInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphologyBorderInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphologyBorderInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphologyBorderInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphologyBorderInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphologyBorderInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, BitMorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                               MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                               MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                               MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                                MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                                MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                                MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                                MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                                MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphologyBorderInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                               BitMorphBorderSpec* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -90,24 +108,60 @@ VYX_API Status vyxiMorphologyBorderInit_1u_C1R(ImageSize roiSize, const uint8_t*
  * @retval StatusInPlaceRefused  `1u`, 16s and the erosion of 16u: pSrc equals pDst
  * @{
  */
-VYX_API Status vyxiDilateBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilateBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3], const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilateBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4], const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilateBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint16_t borderValue, const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilateBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, int16_t borderValue, const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilateBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, float borderValue, const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilateBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[3], const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilateBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[4], const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilateBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const BitMorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3], const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4], const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint16_t borderValue, const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, int16_t borderValue, const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, float borderValue, const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[3], const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[4], const MorphBorderSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErodeBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const BitMorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize,
+                                       BorderType borderType, uint8_t borderValue, const MorphBorderSpec* pSpec,
+                                       uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize,
+                                       BorderType borderType, const uint8_t borderValue[3],
+                                       const MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize,
+                                       BorderType borderType, const uint8_t borderValue[4],
+                                       const MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep,
+                                        ImageSize roiSize, BorderType borderType, uint16_t borderValue,
+                                        const MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize,
+                                        BorderType borderType, int16_t borderValue, const MorphBorderSpec* pSpec,
+                                        uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                        BorderType borderType, float borderValue, const MorphBorderSpec* pSpec,
+                                        uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                        BorderType borderType, const float borderValue[3], const MorphBorderSpec* pSpec,
+                                        uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                        BorderType borderType, const float borderValue[4], const MorphBorderSpec* pSpec,
+                                        uint8_t* pBuffer);
+VYX_API Status vyxiDilateBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep,
+                                       int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue,
+                                       const BitMorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize,
+                                      BorderType borderType, uint8_t borderValue, const MorphBorderSpec* pSpec,
+                                      uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize,
+                                      BorderType borderType, const uint8_t borderValue[3], const MorphBorderSpec* pSpec,
+                                      uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize,
+                                      BorderType borderType, const uint8_t borderValue[4], const MorphBorderSpec* pSpec,
+                                      uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep,
+                                       ImageSize roiSize, BorderType borderType, uint16_t borderValue,
+                                       const MorphBorderSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize,
+                                       BorderType borderType, int16_t borderValue, const MorphBorderSpec* pSpec,
+                                       uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                       BorderType borderType, float borderValue, const MorphBorderSpec* pSpec,
+                                       uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                       BorderType borderType, const float borderValue[3], const MorphBorderSpec* pSpec,
+                                       uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                       BorderType borderType, const float borderValue[4], const MorphBorderSpec* pSpec,
+                                       uint8_t* pBuffer);
+VYX_API Status vyxiErodeBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep,
+                                      int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue,
+                                      const BitMorphBorderSpec* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -131,15 +185,24 @@ VYX_API Status vyxiMorphAdvGetSize_1u_C1R(ImageSize roiSize, ImageSize maskSize,
  * They leave the spec in mode 0. The statuses are those of vyxiMorphologyBorderInit_8u_C1R().
  * @{
  */
-VYX_API Status vyxiMorphAdvInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphAdvInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphAdvInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphAdvInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphAdvInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphAdvInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphAdvInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphAdvInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphAdvInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                       uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                       uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                       uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphAdvInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                       uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -163,24 +226,60 @@ VYX_API Status vyxiMorphSetMode(int mode, MorphAdvSpec* pSpec);
  * before its bit offsets.
  * @{
  */
-VYX_API Status vyxiMorphOpenBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpenBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpenBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpenBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpenBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, int16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpenBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, float borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpenBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpenBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpenBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, int16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, float borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphCloseBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                          ImageSize roiSize, BorderType borderType, uint8_t borderValue,
+                                          const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                          ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3],
+                                          const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                          ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4],
+                                          const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep,
+                                           ImageSize roiSize, BorderType borderType, uint16_t borderValue,
+                                           const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep,
+                                           ImageSize roiSize, BorderType borderType, int16_t borderValue,
+                                           const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                           BorderType borderType, float borderValue, const MorphAdvSpec* pSpec,
+                                           uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                           BorderType borderType, const float borderValue[3], const MorphAdvSpec* pSpec,
+                                           uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                           BorderType borderType, const float borderValue[4], const MorphAdvSpec* pSpec,
+                                           uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpenBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst,
+                                          int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType,
+                                          uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                           ImageSize roiSize, BorderType borderType, uint8_t borderValue,
+                                           const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                           ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3],
+                                           const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                           ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4],
+                                           const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep,
+                                            ImageSize roiSize, BorderType borderType, uint16_t borderValue,
+                                            const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep,
+                                            ImageSize roiSize, BorderType borderType, int16_t borderValue,
+                                            const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                            BorderType borderType, float borderValue, const MorphAdvSpec* pSpec,
+                                            uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                            BorderType borderType, const float borderValue[3],
+                                            const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                            BorderType borderType, const float borderValue[4],
+                                            const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphCloseBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst,
+                                           int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType,
+                                           uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -190,24 +289,60 @@ VYX_API Status vyxiMorphCloseBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int
  * is all zeros.
  * @{
  */
-VYX_API Status vyxiMorphTophatBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophatBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophatBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophatBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophatBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, int16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophatBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, float borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophatBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophatBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophatBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, int16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, float borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhatBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                            ImageSize roiSize, BorderType borderType, uint8_t borderValue,
+                                            const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                            ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3],
+                                            const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                            ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4],
+                                            const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep,
+                                             ImageSize roiSize, BorderType borderType, uint16_t borderValue,
+                                             const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep,
+                                             ImageSize roiSize, BorderType borderType, int16_t borderValue,
+                                             const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                             ImageSize roiSize, BorderType borderType, float borderValue,
+                                             const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                             ImageSize roiSize, BorderType borderType, const float borderValue[3],
+                                             const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                             ImageSize roiSize, BorderType borderType, const float borderValue[4],
+                                             const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophatBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst,
+                                            int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType,
+                                            uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                              ImageSize roiSize, BorderType borderType, uint8_t borderValue,
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                              ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3],
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                              ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4],
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, uint16_t borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, int16_t borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, float borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, const float borderValue[3],
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, const float borderValue[4],
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhatBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst,
+                                              int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType,
+                                              uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -216,15 +351,33 @@ VYX_API Status vyxiMorphBlackhatBorder_1u_C1R(const uint8_t* pSrc, int srcStep, 
  * must not overlap. The statuses are those of dilation, but #BorderNeutral and the stage flags are not accepted.
  * @{
  */
-VYX_API Status vyxiMorphGradientBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradientBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradientBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradientBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, uint16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradientBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, int16_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradientBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, float borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradientBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[3], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradientBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const float borderValue[4], const MorphAdvSpec* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradientBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst, int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType, uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                              ImageSize roiSize, BorderType borderType, uint8_t borderValue,
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                              ImageSize roiSize, BorderType borderType, const uint8_t borderValue[3],
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_8u_C4R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                              ImageSize roiSize, BorderType borderType, const uint8_t borderValue[4],
+                                              const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_16u_C1R(const uint16_t* pSrc, int srcStep, uint16_t* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, uint16_t borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, int16_t borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, float borderValue,
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_32f_C3R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, const float borderValue[3],
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_32f_C4R(const float* pSrc, int srcStep, float* pDst, int dstStep,
+                                               ImageSize roiSize, BorderType borderType, const float borderValue[4],
+                                               const MorphAdvSpec* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradientBorder_1u_C1R(const uint8_t* pSrc, int srcStep, int srcBitOffset, uint8_t* pDst,
+                                              int dstStep, int dstBitOffset, ImageSize roiSize, BorderType borderType,
+                                              uint8_t borderValue, const MorphAdvSpec* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /** @} */

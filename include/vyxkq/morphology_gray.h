@@ -41,8 +41,10 @@ VYX_API Status vyxiMorphGrayGetSize_32f_C1R(ImageSize roiSize, const float* pMas
  * @retval StatusBadAnchor    the anchor is outside the mask
  * @{
  */
-VYX_API Status vyxiMorphGrayInit_8u_C1R(MorphGrayState* pState, ImageSize roiSize, const int32_t* pMask, ImageSize maskSize, ImagePoint anchor);
-VYX_API Status vyxiMorphGrayInit_32f_C1R(MorphGrayState* pState, ImageSize roiSize, const float* pMask, ImageSize maskSize, ImagePoint anchor);
+VYX_API Status vyxiMorphGrayInit_8u_C1R(MorphGrayState* pState, ImageSize roiSize, const int32_t* pMask,
+                                        ImageSize maskSize, ImagePoint anchor);
+VYX_API Status vyxiMorphGrayInit_32f_C1R(MorphGrayState* pState, ImageSize roiSize, const float* pMask,
+                                         ImageSize maskSize, ImagePoint anchor);
 /** @} */
 
 /**
@@ -57,10 +59,14 @@ VYX_API Status vyxiMorphGrayInit_32f_C1R(MorphGrayState* pState, ImageSize roiSi
  * @retval StatusBadSize         the region is wider or higher than the one given to the initialiser
  * @{
  */
-VYX_API Status vyxiGrayDilateBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const MorphGrayState* pState);
-VYX_API Status vyxiGrayDilateBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const MorphGrayState* pState);
-VYX_API Status vyxiGrayErodeBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const MorphGrayState* pState);
-VYX_API Status vyxiGrayErodeBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const MorphGrayState* pState);
+VYX_API Status vyxiGrayDilateBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                           ImageSize roiSize, BorderType borderType, const MorphGrayState* pState);
+VYX_API Status vyxiGrayDilateBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                            BorderType borderType, const MorphGrayState* pState);
+VYX_API Status vyxiGrayErodeBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                          ImageSize roiSize, BorderType borderType, const MorphGrayState* pState);
+VYX_API Status vyxiGrayErodeBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                           BorderType borderType, const MorphGrayState* pState);
 /** @} */
 
 /** @} */

@@ -35,9 +35,11 @@ typedef struct MorphAdvSpecL MorphAdvSpecL;
  * @{
  */
 VYX_API Status vyxiDilateGetSpecSize_L(ImageSizeL roiSize, ImageSizeL maskSize, int64_t* pSpecSize);
-VYX_API Status vyxiDilateGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels, int64_t* pBufferSize);
+VYX_API Status vyxiDilateGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels,
+                                         int64_t* pBufferSize);
 VYX_API Status vyxiErodeGetSpecSize_L(ImageSizeL roiSize, ImageSizeL maskSize, int64_t* pSpecSize);
-VYX_API Status vyxiErodeGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels, int64_t* pBufferSize);
+VYX_API Status vyxiErodeGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels,
+                                        int64_t* pBufferSize);
 /** @} */
 
 /**
@@ -73,24 +75,60 @@ VYX_API Status vyxiErodeInit_L(ImageSizeL roiSize, const uint8_t* pMask, ImageSi
  * @retval StatusNullPointer     a constant border has no value
  * @{
  */
-VYX_API Status vyxiDilate_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilate_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilate_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilate_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilate_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilate_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilate_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilate_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiDilate_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst, int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiErode_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst, int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                   ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                   const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                   ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                   const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                   ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                   const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep,
+                                    ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue,
+                                    const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep,
+                                    ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue,
+                                    const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                    ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                    const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                    ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                    const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                    ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                    const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiDilate_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst,
+                                   int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType,
+                                   const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiErode_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                  ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                  const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiErode_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                  ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                  const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiErode_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                  ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                  const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiErode_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep,
+                                   ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue,
+                                   const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiErode_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep,
+                                   ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue,
+                                   const MorphSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiErode_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize,
+                                   BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec,
+                                   uint8_t* pBuffer);
+VYX_API Status vyxiErode_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize,
+                                   BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec,
+                                   uint8_t* pBuffer);
+VYX_API Status vyxiErode_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize,
+                                   BorderType borderType, const float* pBorderValue, const MorphSpecL* pSpec,
+                                   uint8_t* pBuffer);
+VYX_API Status vyxiErode_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst,
+                                  int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType,
+                                  const uint8_t* pBorderValue, const MorphSpecL* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -106,14 +144,16 @@ VYX_API Status vyxiErode_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcB
  *                             is above 2147483647; or the size does not fit its result
  * @{
  */
-VYX_API Status vyxiMorphGetSpecSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels, int64_t* pSpecSize);
-VYX_API Status vyxiMorphGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels, int64_t* pBufferSize);
+VYX_API Status vyxiMorphGetSpecSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels,
+                                      int64_t* pSpecSize);
+VYX_API Status vyxiMorphGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels,
+                                        int64_t* pBufferSize);
 /** @} */
 
 /**
  * @name Initialiser for the operations of two stages
- * Leaves the spec in mode 0. The second element is the mask rotated by half a turn, with the ordinary anchor: **along an
- * even side of the mask, an opening or closing comes out moved by one pixel**.
+ * Leaves the spec in mode 0. The second element is the mask rotated by half a turn, with the ordinary anchor: **along
+ * an even side of the mask, an opening or closing comes out moved by one pixel**.
  *
  * @retval StatusSizeOverflow  a side of the region is above 2147483647
  * @retval StatusNullPointer   the mask or the spec is null
@@ -121,7 +161,8 @@ VYX_API Status vyxiMorphGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize,
  * @retval StatusBadSize       the mask is wider than 65535, unless it is all set and both sides are odd
  * @{
  */
-VYX_API Status vyxiMorphInit_L(ImageSizeL roiSize, const uint8_t* pMask, ImageSizeL maskSize, DataType dataType, int numChannels, MorphAdvSpecL* pSpec);
+VYX_API Status vyxiMorphInit_L(ImageSizeL roiSize, const uint8_t* pMask, ImageSizeL maskSize, DataType dataType,
+                               int numChannels, MorphAdvSpecL* pSpec);
 /** @} */
 
 /**
@@ -154,24 +195,60 @@ VYX_API Status vyxiMorphSetMode_L(int mode, MorphAdvSpecL* pSpec);
  * @retval other                 what the first stage, then the second, refuses
  * @{
  */
-VYX_API Status vyxiMorphOpen_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpen_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpen_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpen_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpen_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpen_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpen_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpen_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphOpen_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst, int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphClose_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst, int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                      ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                      const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                      ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                      const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                      ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                      const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep,
+                                       ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue,
+                                       const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep,
+                                       ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue,
+                                       const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                       ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                       const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                       ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                       const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                       ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                       const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphOpen_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst,
+                                      int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType,
+                                      const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                       ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                       const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                       ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                       const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                       ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                       const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep,
+                                        ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue,
+                                        const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep,
+                                        ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue,
+                                        const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                        ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                        const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                        ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                        const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                        ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                        const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphClose_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst,
+                                       int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType,
+                                       const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -183,24 +260,60 @@ VYX_API Status vyxiMorphClose_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int
  * @retval other               as the opening or closing
  * @{
  */
-VYX_API Status vyxiMorphTophat_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophat_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophat_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophat_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophat_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophat_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophat_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophat_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphTophat_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst, int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphBlackhat_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst, int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                        ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                        const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                        ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                        const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                        ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                        const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep,
+                                         ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue,
+                                         const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep,
+                                         ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue,
+                                         const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                         ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                         const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                         ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                         const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                         ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                         const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphTophat_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst,
+                                        int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType,
+                                        const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                          ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                          ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                          ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphBlackhat_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst,
+                                          int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType,
+                                          const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -220,15 +333,33 @@ VYX_API Status vyxiMorphBlackhat_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, 
  * @retval other                 what the dilation refuses
  * @{
  */
-VYX_API Status vyxiMorphGradient_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradient_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradient_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradient_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradient_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradient_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradient_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradient_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep, ImageSizeL roiSize, BorderType borderType, const float* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
-VYX_API Status vyxiMorphGradient_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst, int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                          ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_8u_C3R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                          ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_8u_C4R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
+                                          ImageSizeL roiSize, BorderType borderType, const uint8_t* pBorderValue,
+                                          const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_16u_C1R_L(const uint16_t* pSrc, int64_t srcStep, uint16_t* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const uint16_t* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_16s_C1R_L(const int16_t* pSrc, int64_t srcStep, int16_t* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const int16_t* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_32f_C1R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_32f_C3R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_32f_C4R_L(const float* pSrc, int64_t srcStep, float* pDst, int64_t dstStep,
+                                           ImageSizeL roiSize, BorderType borderType, const float* pBorderValue,
+                                           const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
+VYX_API Status vyxiMorphGradient_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, int srcBitOffset, uint8_t* pDst,
+                                          int64_t dstStep, int dstBitOffset, ImageSizeL roiSize, BorderType borderType,
+                                          const uint8_t* pBorderValue, const MorphAdvSpecL* pSpec, uint8_t* pBuffer);
 /** @} */
 
 /** @} */

@@ -211,8 +211,10 @@ void ErodeDilateBits(BitRows<const u8> src, BitRows<u8> dst, ImageSizeL roi, Bor
   });
 }
 
-template void ErodeDilateBits<kDilate>(BitRows<const u8>, BitRows<u8>, ImageSizeL, BorderType, bool, const BitElem&, u8*);
-template void ErodeDilateBits<kErode>(BitRows<const u8>, BitRows<u8>, ImageSizeL, BorderType, bool, const BitElem&, u8*);
+template void ErodeDilateBits<kDilate>(BitRows<const u8>, BitRows<u8>, ImageSizeL, BorderType, bool, const BitElem&,
+                                       u8*);
+template void ErodeDilateBits<kErode>(BitRows<const u8>, BitRows<u8>, ImageSizeL, BorderType, bool, const BitElem&,
+                                      u8*);
 
 void SubtractBits(BitRows<const u8> other, BitRows<u8> dst, ImageSizeL roi, u8* buffer) {
   CombineBits(other, dst, roi, buffer, [](U8x16 own, U8x16 its) -> U8x16 { return _mm_andnot_si128(its, own); });

@@ -10,7 +10,9 @@ struct PixelFormat {
   DataType type;
   int channels;
 
-  constexpr i64 ElementBytes() const { return type == DataType32f ? 4 : type == DataType16u || type == DataType16s ? 2 : 1; }
+  constexpr i64 ElementBytes() const {
+    return type == DataType32f ? 4 : type == DataType16u || type == DataType16s ? 2 : 1;
+  }
   constexpr i64 PixelBytes() const { return ElementBytes() * channels; }
 };
 

@@ -80,7 +80,8 @@ bool WriteRowRuns(const StructElemMaskBlock& block) {
     const u8* const end = row + block.width;
     const u8* const first = std::find(row, end, 0xFF);
     const u8* const gap = std::find(first, end, 0);
-    block.RowRuns()[r] = {static_cast<u16>(gap - first), static_cast<u16>(first == end ? 0xFFFF : first - row)};
+    block.RowRuns()[r] =
+        StructElemRowRun{static_cast<u16>(gap - first), static_cast<u16>(first == end ? 0xFFFF : first - row)};
     if (std::find(gap, end, 0xFF) != end) return false;
   }
   return true;
@@ -100,7 +101,7 @@ bool MarkCross(const StructElemMaskBlock& block, i64 elements) {
   };
   const i64 row = findFullLine(side, 1), column = findFullLine(1, side);
   if (row == side || column == side) return false;
-  block.RowRuns()[0] = {static_cast<u16>(row), static_cast<u16>(column)};
+  block.RowRuns()[0] = StructElemRowRun{static_cast<u16>(row), static_cast<u16>(column)};
   return true;
 }
 

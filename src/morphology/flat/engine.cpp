@@ -88,13 +88,21 @@ void MorphEngine(Rows<const T> src, Rows<T> dst, ImageSizeL roi, int channels, B
   compute(columns, rows);
 }
 
-template void MorphEngine<kDilate>(Rows<const u8>, Rows<u8>, ImageSizeL, int, BorderType, const u8*, const StructElem&, u8*);
-template void MorphEngine<kErode>(Rows<const u8>, Rows<u8>, ImageSizeL, int, BorderType, const u8*, const StructElem&, u8*);
-template void MorphEngine<kDilate>(Rows<const u16>, Rows<u16>, ImageSizeL, int, BorderType, const u16*, const StructElem&, u8*);
-template void MorphEngine<kErode>(Rows<const u16>, Rows<u16>, ImageSizeL, int, BorderType, const u16*, const StructElem&, u8*);
-template void MorphEngine<kDilate>(Rows<const i16>, Rows<i16>, ImageSizeL, int, BorderType, const i16*, const StructElem&, u8*);
-template void MorphEngine<kErode>(Rows<const i16>, Rows<i16>, ImageSizeL, int, BorderType, const i16*, const StructElem&, u8*);
-template void MorphEngine<kDilate>(Rows<const float>, Rows<float>, ImageSizeL, int, BorderType, const float*, const StructElem&, u8*);
-template void MorphEngine<kErode>(Rows<const float>, Rows<float>, ImageSizeL, int, BorderType, const float*, const StructElem&, u8*);
+template void MorphEngine<kDilate>(Rows<const u8>, Rows<u8>, ImageSizeL, int, BorderType, const u8*, const StructElem&,
+                                   u8*);
+template void MorphEngine<kErode>(Rows<const u8>, Rows<u8>, ImageSizeL, int, BorderType, const u8*, const StructElem&,
+                                  u8*);
+template void MorphEngine<kDilate>(Rows<const u16>, Rows<u16>, ImageSizeL, int, BorderType, const u16*,
+                                   const StructElem&, u8*);
+template void MorphEngine<kErode>(Rows<const u16>, Rows<u16>, ImageSizeL, int, BorderType, const u16*,
+                                  const StructElem&, u8*);
+template void MorphEngine<kDilate>(Rows<const i16>, Rows<i16>, ImageSizeL, int, BorderType, const i16*,
+                                   const StructElem&, u8*);
+template void MorphEngine<kErode>(Rows<const i16>, Rows<i16>, ImageSizeL, int, BorderType, const i16*,
+                                  const StructElem&, u8*);
+template void MorphEngine<kDilate>(Rows<const float>, Rows<float>, ImageSizeL, int, BorderType, const float*,
+                                   const StructElem&, u8*);
+template void MorphEngine<kErode>(Rows<const float>, Rows<float>, ImageSizeL, int, BorderType, const float*,
+                                  const StructElem&, u8*);
 
 }  // namespace vyx

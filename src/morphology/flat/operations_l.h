@@ -90,7 +90,8 @@ Status MorphOpenCloseL(const MorphCall<T, Channels>& call) {
   // The smaller region can need the larger scratch, by being bordered whole.
   const i64 scratchSize = std::max(call.ScratchSize(region, element), call.ScratchSize(call.roi, element));
   const i64 rowBytes = call.RowBytes(region.width);
-  const auto intermediate = call.WorkImage(scratchSize, (*border & BorderInMemory) != 0 ? rowBytes : AlignUp(rowBytes, 32));
+  const auto intermediate =
+      call.WorkImage(scratchSize, (*border & BorderInMemory) != 0 ? rowBytes : AlignUp(rowBytes, 32));
 
   auto first = call.Stage(call.src, intermediate, *border | FoldStageSides(call.border & 0xF00));
   first.roi = region;

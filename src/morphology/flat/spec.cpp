@@ -72,10 +72,12 @@ Status MorphAdvInitBits(ImageSize roi, const u8* mask, ImageSize maskSize, void*
   if (const Status status = CheckInit(roi, mask, maskSize, spec, buffer)) return status;
 
   const ImageSizeL size = Widen(maskSize);
-  BuildMorphAdvSpec(mask, size, GetBitMorphSpecSize(size).value(), spec, [&](const u8* bytes, u8* subSpec, bool isRotated) {
-    if (isRotated) return BuildBitMorphBorderSpec(roi.width, bytes, size, {maskSize.width / 2, maskSize.height / 2}, subSpec);
-    BuildBitMorphBorderSpec(roi.width + size.width - 1, bytes, size, MaskAnchor(size), subSpec);
-  });
+  BuildMorphAdvSpec(
+      mask, size, GetBitMorphSpecSize(size).value(), spec, [&](const u8* bytes, u8* subSpec, bool isRotated) {
+        if (isRotated)
+          return BuildBitMorphBorderSpec(roi.width, bytes, size, {maskSize.width / 2, maskSize.height / 2}, subSpec);
+        BuildBitMorphBorderSpec(roi.width + size.width - 1, bytes, size, MaskAnchor(size), subSpec);
+      });
   return StatusOk;
 }
 
@@ -120,39 +122,48 @@ Status vyxiMorphologyBorderGetSize_1u_C1R(ImageSize roiSize, ImageSize maskSize,
   return MorphologyBorderGetSize({DataType1u, 1}, roiSize, maskSize, pSpecSize, pBufferSize);
 }
 
-Status vyxiMorphologyBorderInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                       MorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphologyBorderInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                       MorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphologyBorderInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                       MorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphologyBorderInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphologyBorderInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphologyBorderInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphologyBorderInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphologyBorderInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                        MorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphologyBorderInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, BitMorphBorderSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphologyBorderInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize,
+                                       BitMorphBorderSpec* pSpec, uint8_t* pBuffer) {
   return MorphologyBorderInitBits(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
@@ -192,42 +203,49 @@ Status vyxiMorphAdvGetSize_1u_C1R(ImageSize roiSize, ImageSize maskSize, int* pS
   return MorphAdvGetSize({DataType1u, 1}, roiSize, maskSize, pSpecSize, pBufferSize);
 }
 
-Status vyxiMorphAdvInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_8u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                               uint8_t* pBuffer) {
   return MorphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphAdvInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_8u_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                               uint8_t* pBuffer) {
   return MorphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphAdvInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_8u_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                               uint8_t* pBuffer) {
   return MorphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphAdvInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_16u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                uint8_t* pBuffer) {
   return MorphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphAdvInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_16s_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                uint8_t* pBuffer) {
   return MorphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphAdvInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_32f_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                uint8_t* pBuffer) {
   return MorphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphAdvInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_32f_C3R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                uint8_t* pBuffer) {
   return MorphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphAdvInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_32f_C4R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                                uint8_t* pBuffer) {
   return MorphAdvInit(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphAdvInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec, uint8_t* pBuffer) {
+Status vyxiMorphAdvInit_1u_C1R(ImageSize roiSize, const uint8_t* pMask, ImageSize maskSize, MorphAdvSpec* pSpec,
+                               uint8_t* pBuffer) {
   return MorphAdvInitBits(roiSize, pMask, maskSize, pSpec, pBuffer);
 }
 
-Status vyxiMorphSetMode(int mode, MorphAdvSpec* pSpec) {
-  return MorphSetMode(mode, pSpec);
-}
+Status vyxiMorphSetMode(int mode, MorphAdvSpec* pSpec) { return MorphSetMode(mode, pSpec); }

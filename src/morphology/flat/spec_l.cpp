@@ -17,7 +17,8 @@ Status CheckFormat(PixelFormat format) {
 }
 
 ByteCount MorphSpecSize(ImageSizeL roi, ImageSizeL mask) {
-  return kSizeOf<MorphSpecFieldsL> + GetStructElemSize(mask, kStructElemHeaderSizeL) + GetBitMorphBufSize(roi.width, mask);
+  return kSizeOf<MorphSpecFieldsL> + GetStructElemSize(mask, kStructElemHeaderSizeL) +
+         GetBitMorphBufSize(roi.width, mask);
 }
 
 ByteCount StageBufferSize(ImageSizeL roi, ImageSizeL mask, PixelFormat format) {
@@ -95,7 +96,8 @@ Status MorphGetSpecSizeL(ImageSizeL roi, ImageSizeL mask, PixelFormat format, i6
   return ReportSize(GetMorphAdvSpecSize(mask, MorphSpecSize(largest, FrameSize(mask))), size);
 }
 
-// The rotated mask keeps the ordinary anchor, so for an even side it is the first element's reflection moved by a pixel.
+// The rotated mask keeps the ordinary anchor, so for an even side it is the first element's reflection moved by a
+// pixel.
 Status MorphInitL(ImageSizeL roi, const u8* mask, ImageSizeL maskSize, PixelFormat format, void* spec) {
   if (IsTooLarge(roi)) return StatusSizeOverflow;
   if (AnyNull(mask, spec)) return StatusNullPointer;
@@ -118,7 +120,8 @@ Status vyxiDilateGetSpecSize_L(ImageSizeL roiSize, ImageSizeL maskSize, int64_t*
   return ErodeDilateGetSpecSizeL(roiSize, maskSize, pSpecSize);
 }
 
-Status vyxiDilateGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels, int64_t* pBufferSize) {
+Status vyxiDilateGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels,
+                                 int64_t* pBufferSize) {
   return ErodeDilateGetBufferSizeL(roiSize, maskSize, {dataType, numChannels}, pBufferSize);
 }
 
@@ -126,7 +129,8 @@ Status vyxiErodeGetSpecSize_L(ImageSizeL roiSize, ImageSizeL maskSize, int64_t* 
   return ErodeDilateGetSpecSizeL(roiSize, maskSize, pSpecSize);
 }
 
-Status vyxiErodeGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels, int64_t* pBufferSize) {
+Status vyxiErodeGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels,
+                                int64_t* pBufferSize) {
   return ErodeDilateGetBufferSizeL(roiSize, maskSize, {dataType, numChannels}, pBufferSize);
 }
 
@@ -138,18 +142,19 @@ Status vyxiErodeInit_L(ImageSizeL roiSize, const uint8_t* pMask, ImageSizeL mask
   return ErodeDilateInitL(roiSize, pMask, maskSize, pSpec);
 }
 
-Status vyxiMorphGetSpecSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels, int64_t* pSpecSize) {
+Status vyxiMorphGetSpecSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels,
+                              int64_t* pSpecSize) {
   return MorphGetSpecSizeL(roiSize, maskSize, {dataType, numChannels}, pSpecSize);
 }
 
-Status vyxiMorphGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels, int64_t* pBufferSize) {
+Status vyxiMorphGetBufferSize_L(ImageSizeL roiSize, ImageSizeL maskSize, DataType dataType, int numChannels,
+                                int64_t* pBufferSize) {
   return MorphGetBufferSizeL(roiSize, maskSize, {dataType, numChannels}, pBufferSize);
 }
 
-Status vyxiMorphInit_L(ImageSizeL roiSize, const uint8_t* pMask, ImageSizeL maskSize, DataType dataType, int numChannels, MorphAdvSpecL* pSpec) {
+Status vyxiMorphInit_L(ImageSizeL roiSize, const uint8_t* pMask, ImageSizeL maskSize, DataType dataType,
+                       int numChannels, MorphAdvSpecL* pSpec) {
   return MorphInitL(roiSize, pMask, maskSize, {dataType, numChannels}, pSpec);
 }
 
-Status vyxiMorphSetMode_L(int mode, MorphAdvSpecL* pSpec) {
-  return MorphSetMode(mode, pSpec);
-}
+Status vyxiMorphSetMode_L(int mode, MorphAdvSpecL* pSpec) { return MorphSetMode(mode, pSpec); }

@@ -52,7 +52,8 @@ template <MorphOp Op, typename T>
     for (i64 r = 0; r < state.maskSize.height; ++r) {
       const T* const row = src[std::clamp<i64>(y + r - state.anchor.y, 0, roi.height - 1)];
       for (i64 c = 0; c < maskWidth; c += kTapsPerCopy) {
-        const i64 taps = std::min(kTapsPerCopy, maskWidth - c), from = x + c - state.anchor.x, count = kBlock + taps - 1;
+        const i64 taps = std::min(kTapsPerCopy, maskWidth - c), from = x + c - state.anchor.x,
+                  count = kBlock + taps - 1;
         T copy[kBlock + kTapsPerCopy];
         const bool isInside = from >= 0 && from + count <= roi.width;
         if (!isInside) CopyReplicated(row, roi.width, from, count, copy);
@@ -60,12 +61,14 @@ template <MorphOp Op, typename T>
         for (i64 k = 0; k < taps; ++k) {
           const auto add = Adder(Height<T>{heights[r * maskWidth + c + k]});
           // The sum is the first operand, so one that is NaN never wins.
-          Unroll<kFoldVectors>([&](int i) { best[i] = Extremum<Op, T>(add(Load(pixels + k + i * kLanes<T>)), best[i]); });
+          Unroll<kFoldVectors>(
+              [&](int i) { best[i] = Extremum<Op, T>(add(Load(pixels + k + i * kLanes<T>)), best[i]); });
         }
       }
     }
     Unroll<kFoldVectors>([&](int i) {
-      if (i * kLanes<T> < lanes.count) Store(dst + x + i * kLanes<T>, best[i], lanes.template Slice<kLanes<T>>(i * kLanes<T>));
+      if (i * kLanes<T> < lanes.count)
+        Store(dst + x + i * kLanes<T>, best[i], lanes.template Slice<kLanes<T>>(i * kLanes<T>));
     });
   });
 }
@@ -116,26 +119,32 @@ Status vyxiMorphGrayGetSize_32f_C1R(ImageSize roiSize, const float* pMask, Image
   return MorphGrayGetSize(roiSize, pMask, maskSize, pSize);
 }
 
-Status vyxiMorphGrayInit_8u_C1R(MorphGrayState* pState, ImageSize roiSize, const int32_t* pMask, ImageSize maskSize, ImagePoint anchor) {
+Status vyxiMorphGrayInit_8u_C1R(MorphGrayState* pState, ImageSize roiSize, const int32_t* pMask, ImageSize maskSize,
+                                ImagePoint anchor) {
   return MorphGrayInit(pState, roiSize, pMask, maskSize, anchor);
 }
 
-Status vyxiMorphGrayInit_32f_C1R(MorphGrayState* pState, ImageSize roiSize, const float* pMask, ImageSize maskSize, ImagePoint anchor) {
+Status vyxiMorphGrayInit_32f_C1R(MorphGrayState* pState, ImageSize roiSize, const float* pMask, ImageSize maskSize,
+                                 ImagePoint anchor) {
   return MorphGrayInit(pState, roiSize, pMask, maskSize, anchor);
 }
 
-Status vyxiGrayDilateBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const MorphGrayState* pState) {
+Status vyxiGrayDilateBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize,
+                                   BorderType borderType, const MorphGrayState* pState) {
   return GrayErodeDilateBorder<kDilate, u8>({pSrc, srcStep}, {pDst, dstStep}, roiSize, borderType, pState);
 }
 
-Status vyxiGrayDilateBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const MorphGrayState* pState) {
+Status vyxiGrayDilateBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                    BorderType borderType, const MorphGrayState* pState) {
   return GrayErodeDilateBorder<kDilate, float>({pSrc, srcStep}, {pDst, dstStep}, roiSize, borderType, pState);
 }
 
-Status vyxiGrayErodeBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const MorphGrayState* pState) {
+Status vyxiGrayErodeBorder_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, ImageSize roiSize,
+                                  BorderType borderType, const MorphGrayState* pState) {
   return GrayErodeDilateBorder<kErode, u8>({pSrc, srcStep}, {pDst, dstStep}, roiSize, borderType, pState);
 }
 
-Status vyxiGrayErodeBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize, BorderType borderType, const MorphGrayState* pState) {
+Status vyxiGrayErodeBorder_32f_C1R(const float* pSrc, int srcStep, float* pDst, int dstStep, ImageSize roiSize,
+                                   BorderType borderType, const MorphGrayState* pState) {
   return GrayErodeDilateBorder<kErode, float>({pSrc, srcStep}, {pDst, dstStep}, roiSize, borderType, pState);
 }

@@ -37,8 +37,8 @@ VYX_INLINE Vector<E> LoadFrom(RowEnds ends, const E* src, Lanes lanes) {
   return kIsWhole<Lanes> || ends == RowEnds::kPadded ? Load(src) : Load(src, lanes);
 }
 
-// Calls body.operator()<N>(x, lanes) for groups of N vectors with those lanes each: `Vectors` of them if the row is long
-// enough, or else one. The last group steps back to end with the row.
+// Calls body.operator()<N>(x, lanes) for groups of N vectors with those lanes each: `Vectors` of them if the row is
+// long enough, or else one. The last group steps back to end with the row.
 template <typename E, int Vectors, typename Body>
 VYX_INLINE void ForEachVectorGroup(i64 length, Body body) {
   if (constexpr i64 kGroup = Vectors * kLanes<E>; Vectors > 1 && length >= kGroup) {

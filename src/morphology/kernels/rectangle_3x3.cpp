@@ -37,9 +37,8 @@ template <MorphOp Op, typename T, int Channels>
 [[gnu::flatten]] void Rect3x3Integer(const Window<T> window) {
   const auto finishRow = [&](i64 y, i64 done) {
     const i64 x = std::min(done, std::max<i64>(window.length - kLanes<T>, 0));
-    Fold<Op, T, 1>(window.dst[y] + x, window.length - x, kNeutral<Op, T>, window.srcEnds, [&](auto visit) {
-      Unroll<9>([&](int i) { visit(window.src[y + i / 3] + x + i % 3 * Channels); });
-    });
+    Fold<Op, T, 1>(window.dst[y] + x, window.length - x, kNeutral<Op, T>, window.srcEnds,
+                   [&](auto visit) { Unroll<9>([&](int i) { visit(window.src[y + i / 3] + x + i % 3 * Channels); }); });
   };
   for (i64 y = 0; y < window.height; y += 2) {
     const i64 rows = std::min<i64>(window.height - y, 2);
