@@ -145,8 +145,8 @@ VYX_INLINE void FoldRowsIntoLine(const BitSource& src, i64 top, i64 bottom, u8* 
 
   const i64 begin = src.Position(src.horizontal.lowInMemory ? -src.left : 0) >> 3;
   const i64 end = BytesOf(src.Position(src.horizontal.length), src.horizontal.highInMemory ? src.right : 0);
-  FoldStrided<Op, Bit>(src.rows[first] + (begin - src.origin), src.rows.step, (last - first) * src.rows.step,
-                       line + begin, end - begin, RowEnds::kExact);
+  const StridedTaps<u8> rows = {src.rows[first] + (begin - src.origin), src.rows.step, (last - first) * src.rows.step};
+  Fold<Op, Bit>(line + begin, end - begin, kNeutral<Op, Bit>, RowEnds::kExact, rows);
   ExtendBorder(src, line);
 }
 

@@ -46,17 +46,16 @@ template <MorphOp Op, typename T>
   const auto* const heights = reinterpret_cast<const Unaligned<Height<T>>*>(state.pValues);
   const i64 maskWidth = state.maskSize.width;
 
-  ForEachOverlappingBlock<kBlock>(roi.width, [&](i64 x, auto lanes) {
+  // The two cases are compiled apart, so that the common one makes no call and keeps its vectors in registers.
+  const auto block = [&](i64 x, auto lanes, auto isInside) {
     Vector<T> best[kFoldVectors];
     Unroll<kFoldVectors>([&](int i) { best[i] = Splat(kNeutral<Op, T>); });
     for (i64 r = 0; r < state.maskSize.height; ++r) {
       const T* const row = src[std::clamp<i64>(y + r - state.anchor.y, 0, roi.height - 1)];
       for (i64 c = 0; c < maskWidth; c += kTapsPerCopy) {
-        const i64 taps = std::min(kTapsPerCopy, maskWidth - c), from = x + c - state.anchor.x,
-                  count = kBlock + taps - 1;
+        const i64 taps = std::min(kTapsPerCopy, maskWidth - c), from = x + c - state.anchor.x;
         T copy[kBlock + kTapsPerCopy];
-        const bool isInside = from >= 0 && from + count <= roi.width;
-        if (!isInside) CopyReplicated(row, roi.width, from, count, copy);
+        if (!isInside) CopyReplicated(row, roi.width, from, kBlock + taps - 1, copy);
         const T* const pixels = isInside ? row + from : copy;
         for (i64 k = 0; k < taps; ++k) {
           const auto add = Adder(Height<T>{heights[r * maskWidth + c + k]});
@@ -67,9 +66,14 @@ template <MorphOp Op, typename T>
       }
     }
     Unroll<kFoldVectors>([&](int i) {
-      if (i * kLanes<T> < lanes.count)
-        Store(dst + x + i * kLanes<T>, best[i], lanes.template Slice<kLanes<T>>(i * kLanes<T>));
+      const int first = i * kLanes<T>;
+      if (first < lanes.count) Store(dst + x + first, best[i], lanes.template Slice<kLanes<T>>(first));
     });
+  };
+  ForEachOverlappingBlock<kBlock>(roi.width, [&](i64 x, auto lanes) {
+    const i64 from = x - state.anchor.x;
+    if (from >= 0 && from + kBlock + maskWidth - 1 <= roi.width) return block(x, Whole<kBlock>{}, std::true_type{});
+    block(x, lanes, std::false_type{});
   });
 }
 

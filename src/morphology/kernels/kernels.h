@@ -31,4 +31,7 @@ void ErodeDilateRect(const Window<T>& window, ImageSizeL frame, Rows<T> ring);
 template <MorphOp Op, typename T>
 void ErodeDilateRect3x3(const Window<T>& window);
 
+template <MorphOp Op, std::integral T>
+void ErodeDilateCross3x3(const Window<T>& window);
+
 }  // namespace vyx

@@ -112,6 +112,7 @@ bool TryChords(const Window<T>& window, const StructElem& element, Rows<T> ring)
 template <MorphOp Op, typename T>
 void ErodeDilateMask(const Window<T>& window, const StructElem& element, Rows<T> ring) {
   if constexpr (std::integral<T>) {
+    if (element.Is(kShapeBuiltIn | kShapeCross)) return ErodeDilateCross3x3<Op>(window);
     if (TryChords<Op>(window, element, ring)) return;
   }
   ErodeDilateMaskGeneral<Op>(window, element.block);

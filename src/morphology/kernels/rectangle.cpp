@@ -22,12 +22,18 @@ void Stage(const T* first, i64 stride, i64 taps, T* dst, i64 length, RowEnds end
 // Rows first, into slot (row % frame.height) of the ring; then the slots, in storage order.
 template <MorphOp Op, typename T>
 void ThroughRing(const Window<T>& window, ImageSizeL frame, Rows<T> slots) {
+  // The stages take turns along a row, which keeps both the source and the destination streaming.
+  constexpr i64 kPiece = 1024 / kSizeOf<T>;
   const RowRing<T> ring = {slots, frame.height};
   const i64 primed = frame.height - 1;
   for (i64 row = 0, slot = 0; row < primed + window.height; ++row, slot = ring.Wrap(slot + 1)) {
-    Stage<Op>(window.src[row], window.channels, frame.width, ring[slot], window.length, window.srcEnds);
-    if (row < primed) continue;
-    Stage<Op>(slots[0], slots.step / kSizeOf<T>, ring.size, window.dst[row - primed], window.length, RowEnds::kPadded);
+    for (i64 x = 0; x < window.length; x += kPiece) {
+      const i64 length = std::min(kPiece, window.length - x);
+      Stage<Op>(window.src[row] + x, window.channels, frame.width, ring[slot] + x, length, window.srcEnds);
+      if (row < primed) continue;
+      Stage<Op>(slots[0] + x, slots.step / kSizeOf<T>, ring.size, window.dst[row - primed] + x, length,
+                RowEnds::kPadded);
+    }
   }
 }
 
@@ -37,9 +43,12 @@ struct Tile {
   static constexpr int kRows = 4;
   static constexpr i64 kLength = 2048 / kSizeOf<T>;  // of the destination
   static constexpr i64 kReach = 384 / kSizeOf<T>;    // what the frame may add to that
-  static constexpr i64 kPadding = (kFoldVectors + 1) * kLanes<T>;
+  static constexpr i64 kPadding = (kFoldVectors + 4) * kLanes<T>;
+  static constexpr i64 kLead = 4 * kLanes<T>;  // before the first element
 
-  alignas(64) T rows[kRows][kLength + kReach + kPadding];
+  T* operator[](int row) { return storage[row] + kLead; }
+
+  alignas(64) T storage[kRows][kLead + kLength + kReach + kPadding];
 };
 
 // Four neighbouring outputs have all but three of their source rows in common. Takes at least five taps.
@@ -57,24 +66,67 @@ template <MorphOp Op, typename T>
       const Vector<T> first = fold(upper, load(1, i)), last = fold(lower, load(taps + 1, i));
       const Vector<T> outputs[] = {fold(first, load(0, i)), fold(first, lower), fold(upper, last),
                                    fold(last, load(taps + 2, i))};
-      Unroll<4>([&](int k) { Store(tile.rows[k] + x + i * kLanes<T>, outputs[k]); });
+      Unroll<4>([&](int k) { Store(tile[k] + x + i * kLanes<T>, outputs[k]); });
     });
   });
+}
+
+// Delays a stream of vectors by 1 to 16 bytes.
+class Delay {
+ public:
+  Delay() = default;
+  explicit Delay(i64 bytes) {
+    const IntVector<i8> lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    rotation_ = (lane - Splat<i8>(bytes)) & Splat<i8>(15);
+    carried_ = Greater(lane, Splat<i8>(15 - bytes));
+  }
+
+  VYX_INLINE __m128i operator()(__m128i next) {
+    return _mm_shuffle_epi8(_mm_blendv_epi8(next, std::exchange(previous_, next), carried_), rotation_);
+  }
+
+ private:
+  __m128i rotation_ = {}, carried_ = {}, previous_ = {};
+};
+
+// A row stage in registers. Folding the row with a delayed copy of itself doubles the span of pixels that an element
+// stands for, so a few such steps reach any small number of taps. Each element is loaded once.
+template <MorphOp Op, typename T, int Steps>
+[[gnu::flatten, gnu::noinline]] void FoldByDoubling(Tile<T>& tile, int rows, i64 taps, i64 channels, Rows<T> dst,
+                                                    i64 length) {
+  Delay delays[Steps];
+  Unroll<Steps>([&](int i) { delays[i] = Delay(std::min<i64>(1 << i, taps - (1 << i)) * channels * kSizeOf<T>); });
+  const i64 reach = (taps - 1) * channels;
+  for (int k = 0; k < rows; ++k) {
+    const T* const lastTap = tile[k] + reach;
+    T* const out = dst[k];
+    const auto feed = [&](i64 x) {
+      Vector<T> folded = Load(lastTap + x);
+      Unroll<Steps>([&](int i) { folded = Extremum<Op, T, Vector<T>>(folded, delays[i](folded)); });
+      return folded;
+    };
+    for (i64 x = -AlignUp(reach, kLanes<T>); x < 0; x += kLanes<T>) feed(x);
+    ForEachBlock<kLanes<T>>(length, [&](i64 x, auto lanes) { Store(out + x, feed(x), lanes); });
+  }
 }
 
 // Each pass over a row of the tile multiplies the span of pixels that an element stands for, until few taps are left.
 template <MorphOp Op, typename T>
 void FoldTileRows(Tile<T>& tile, int rows, i64 taps, i64 channels, Rows<T> dst, i64 length) {
+  const bool delaysFit = (taps - 8) * channels * kSizeOf<T> <= 16;
+  if (taps == 5 || taps == 7) return FoldByDoubling<Op, T, 3>(tile, rows, taps, channels, dst, length);
+  if (taps > 8 && taps < 16 && delaysFit) return FoldByDoubling<Op, T, 4>(tile, rows, taps, channels, dst, length);
+
   i64 span = 1;
   while (taps > 7 * span) {
     const i64 factor = taps > 9 * span ? 4 : 3, stride = span * channels;
     span *= factor;
     const i64 needed = FoldLength<T>(length + (taps - span) * channels);
     for (int k = 0; k < rows; ++k)
-      FoldStrided<Op, T>(tile.rows[k], stride, (factor - 1) * stride, tile.rows[k], needed, RowEnds::kPadded);
+      FoldStrided<Op, T>(tile[k], stride, (factor - 1) * stride, tile[k], needed, RowEnds::kPadded);
   }
   for (int k = 0; k < rows; ++k)
-    FoldStrided<Op, T>(tile.rows[k], span * channels, (taps - span) * channels, dst[k], length, RowEnds::kPadded);
+    FoldStrided<Op, T>(tile[k], span * channels, (taps - span) * channels, dst[k], length, RowEnds::kPadded);
 }
 
 template <MorphOp Op, typename T>
@@ -88,8 +140,7 @@ void ThroughTile(const Window<T>& window, ImageSizeL frame) {
       const i64 length = std::min(Tile<T>::kLength, window.length - x);
       const Rows<const T> src = window.src.From(x, y);
       if (rows == 1) {
-        FoldStrided<Op, T>(src[0], srcStride, (frame.height - 1) * srcStride, tile.rows[0], length + reach,
-                           window.srcEnds);
+        FoldStrided<Op, T>(src[0], srcStride, (frame.height - 1) * srcStride, tile[0], length + reach, window.srcEnds);
       } else {
         FoldFourColumnWindows<Op>(src, window.srcEnds, frame.height, length + reach, tile);
       }

@@ -81,7 +81,8 @@ Image<T> Reference(const Case& c, const Image<T>& src, const T* value) {
   const auto difference = [&](const Image<T>& a, const Image<T>& b) {
     const bool clamps = c.form.wide ? operation != kGradient && c.mode < 4 : kIs<T, float>;
     return MakeImage<T>(c.roi, src.channels(), [&](int x, int y, int k) {
-      return std::clamp<double>(double{1} * a(x, y, k) - b(x, y, k), clamps ? 0 : kLowest<T>, kHighest<T>);
+      const auto exact = a(x, y, k) - b(x, y, k), kept = clamps && exact < 0 ? 0 : exact;
+      return kIs<T, float> ? kept : std::clamp<decltype(kept)>(kept, kLowest<T>, kHighest<T>);
     });
   };
   if (!c.form.HasTwoStages()) return first(operation == kDilate);

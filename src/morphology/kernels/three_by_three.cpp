@@ -1,4 +1,4 @@
-// The full 3x3 rectangle, straight from the source: the extrema of columns, then of three neighbouring columns.
+// The 3x3 rectangle and cross, straight from the source.
 
 #include <array>
 
@@ -7,45 +7,63 @@
 namespace vyx {
 namespace {
 
-// Two rows at once. A vector of column extrema is formed once, and shifted into place for its neighbours. Stops where
-// the next vector would pass the window, and returns the number of elements done.
-template <MorphOp Op, typename T, int Channels>
+enum Shape { kRectangle, kCross };
+
+// Two rows at once. Each is the fold of a line at three neighbouring positions: for the rectangle a line of column
+// extrema, for the cross its middle row. A vector of the line is formed once and shifted into place for its neighbours.
+// Stops where the next vector would pass the window, and returns the number of elements done.
+template <MorphOp Op, typename T, int Channels, Shape S>
 i64 TwoRows(Rows<const T> src, Rows<T> dst, i64 length) {
   constexpr int kShift = Channels * sizeof(T);
   if (length + 2 * Channels < 2 * kLanes<T>) return 0;
   const auto fold = [](Vector<T> a, Vector<T> b) { return Extremum<Op, T>(a, b); };
-  const auto columns = [&](i64 x) {
-    const Vector<T> shared = fold(Load(src[1] + x), Load(src[2] + x));
-    return std::array{fold(shared, Load(src[0] + x)), fold(shared, Load(src[3] + x))};
+  const auto lines = [&](i64 x) {
+    const Vector<T> upper = Load(src[1] + x), lower = Load(src[2] + x), both = fold(upper, lower);
+    if constexpr (S == kCross) return std::array{upper, lower};
+    return std::array{fold(both, Load(src[0] + x)), fold(both, Load(src[3] + x))};
   };
-  auto current = columns(0);
+  auto current = lines(0);
   i64 x = 0;
 #pragma GCC unroll 4
   for (; x + 2 * kLanes<T> <= length + 2 * Channels; x += kLanes<T>) {
-    const auto next = columns(x + kLanes<T>);
+    const auto next = lines(x + kLanes<T>);
+    const auto centre = [&](int k) -> Vector<T> { return _mm_alignr_epi8(next[k].bits, current[k].bits, kShift); };
     Unroll<2>([&](int k) {
-      const Vector<T> centre = _mm_alignr_epi8(next[k].bits, current[k].bits, kShift);
-      const Vector<T> right = _mm_alignr_epi8(next[k].bits, current[k].bits, 2 * kShift);
-      Store(dst[k] + x, fold(fold(current[k], centre), right));
+      const Vector<T> sides = fold(current[k], _mm_alignr_epi8(next[k].bits, current[k].bits, 2 * kShift));
+      const Vector<T> middle =
+          S == kCross ? fold(fold(centre(0), centre(1)), Load(src[3 * k] + x + Channels)) : centre(k);
+      Store(dst[k] + x, fold(sides, middle));
     });
     current = next;
   }
   return x;
 }
 
-template <MorphOp Op, typename T, int Channels>
-[[gnu::flatten]] void Rect3x3Integer(const Window<T> window) {
+template <MorphOp Op, typename T, int Channels, Shape S>
+[[gnu::flatten]] void IntegerRows(const Window<T> window) {
   const auto finishRow = [&](i64 y, i64 done) {
     const i64 x = std::min(done, std::max<i64>(window.length - kLanes<T>, 0));
-    Fold<Op, T, 1>(window.dst[y] + x, window.length - x, kNeutral<Op, T>, window.srcEnds,
-                   [&](auto visit) { Unroll<9>([&](int i) { visit(window.src[y + i / 3] + x + i % 3 * Channels); }); });
+    Fold<Op, T, 1>(window.dst[y] + x, window.length - x, kNeutral<Op, T>, window.srcEnds, [&](auto visit) {
+      Unroll<9>([&](int i) {
+        if (S == kRectangle || i / 3 == 1 || i % 3 == 1) visit(window.src[y + i / 3] + x + i % 3 * Channels);
+      });
+    });
   };
   for (i64 y = 0; y < window.height; y += 2) {
     const i64 rows = std::min<i64>(window.height - y, 2);
     const i64 done =
-        rows == 2 ? TwoRows<Op, T, Channels>(window.src.From(0, y), window.dst.From(0, y), window.length) : 0;
+        rows == 2 ? TwoRows<Op, T, Channels, S>(window.src.From(0, y), window.dst.From(0, y), window.length) : 0;
     for (i64 k = 0; k < rows; ++k) finishRow(y + k, done);
   }
+}
+
+template <MorphOp Op, Shape S, typename T>
+void Integer3x3(const Window<T>& window) {
+  if constexpr (kIs<T, u8>) {
+    if (window.channels == 3) return IntegerRows<Op, T, 3, S>(window);
+    if (window.channels == 4) return IntegerRows<Op, T, 4, S>(window);
+  }
+  IntegerRows<Op, T, 1, S>(window);
 }
 
 // The vectors that are aligned in the destination combine their columns from the right, the elements before and after
@@ -84,13 +102,21 @@ void ErodeDilateRect3x3(const Window<T>& window) {
   if constexpr (kIs<T, float>) {
     Rect3x3Float<Op>(window);
   } else {
-    if constexpr (kIs<T, u8>) {
-      if (window.channels == 3) return Rect3x3Integer<Op, T, 3>(window);
-      if (window.channels == 4) return Rect3x3Integer<Op, T, 4>(window);
-    }
-    Rect3x3Integer<Op, T, 1>(window);
+    Integer3x3<Op, kRectangle>(window);
   }
 }
+
+template <MorphOp Op, std::integral T>
+void ErodeDilateCross3x3(const Window<T>& window) {
+  Integer3x3<Op, kCross>(window);
+}
+
+template void ErodeDilateCross3x3<kDilate>(const Window<u8>&);
+template void ErodeDilateCross3x3<kErode>(const Window<u8>&);
+template void ErodeDilateCross3x3<kDilate>(const Window<u16>&);
+template void ErodeDilateCross3x3<kErode>(const Window<u16>&);
+template void ErodeDilateCross3x3<kDilate>(const Window<i16>&);
+template void ErodeDilateCross3x3<kErode>(const Window<i16>&);
 
 template void ErodeDilateRect3x3<kDilate>(const Window<u8>&);
 template void ErodeDilateRect3x3<kErode>(const Window<u8>&);
