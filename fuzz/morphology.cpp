@@ -1,4 +1,5 @@
 #include "../tests/morphology/flat/members.h"
+#include "core/checks.h"
 #include "support/fuzz.h"
 
 namespace vyx::fuzz {
@@ -27,7 +28,8 @@ void Flat(Input& in) {
   const ImageSize roi = in.Bool() ? in.Size(200, 12) : in.Size(12, 100);
   const ImageSize maskSize = in.Rarely() ? in.Size(140, 3) : in.Size(12, 12);
   ImageSize largest = roi;
-  if (form.wide && form.HasTwoStages()) largest = {roi.width + in.Between(0, 12), roi.height + in.Between(0, 12)};
+  if (form.wide && form.HasTwoStages() && !IsEmpty(roi))
+    largest = {roi.width + in.Between(0, 12), roi.height + in.Between(0, 12)};
 
   i64 specSize = 0, bufferSize = 0;
   if (form.GetSizes(largest, maskSize, specSize, bufferSize)) return;
@@ -67,7 +69,7 @@ void Flat(Input& in) {
 template <typename T, typename Value, auto GetSize, auto Init, auto Dilate, auto Erode>
 void Gray(Input& in) {
   const ImageSize roi = in.Size(300, 6), maskSize = in.Rarely() ? in.Size(140, 2) : in.Size(7, 7);
-  const auto mask = Values<Value>(in, maskSize.width * maskSize.height);
+  const auto mask = Values<Value>(in, std::max(maskSize.width, 1) * std::max(maskSize.height, 1));
   int size = 0;
   if (GetSize(roi, mask.data(), maskSize, &size)) return;
   const Buffer state(in, size);

@@ -180,11 +180,11 @@ template <MorphOp Op>
   // Lines are prepared one row ahead, which lets their stores drain before they are read at other alignments.
   for (i64 y = -1; y < height; ++y) {
     if (y + 1 < height)
-      FoldRowsIntoLine<Op>(src, y + 1 - anchorY + band.top, y + 1 - anchorY + band.bottom, lines[(y + 1) % 2]);
+      FoldRowsIntoLine<Op>(src, y + 1 - anchorY + band.top, y + 1 - anchorY + band.bottom, lines[(y + 1) & 1]);
     if (y < 0) continue;
     u8* const row = dst[y];
     WriteBitRow(row, dst.bit(), src.horizontal.length,
-                [&](i64 bytes) { ErodeDilateRow<Op>(lines[y % 2] + (start >> 3), taps, isFirstPass, row, bytes); });
+                [&](i64 bytes) { ErodeDilateRow<Op>(lines[y & 1] + (start >> 3), taps, isFirstPass, row, bytes); });
   }
 }
 

@@ -22,7 +22,7 @@ auto ReadElementL(const void* spec) {
 
 // These members call a side beyond the limit a bad size, and a step a bad step; the others call both an overflow.
 template <MorphOp Op, typename T, int Channels>
-inline constexpr bool kNamesExcess = Op == kDilate ? Channels == 1 : kIs<T, u8>&& Channels != 4;
+inline constexpr bool kNamesExcess = Op == kDilate ? Channels == 1 : Channels != 4 && kIs<T, u8>;
 
 template <MorphOp Op, typename T, int Channels>
 Status CheckStageL(const MorphCall<T, Channels>& call, const void* spec) {

@@ -62,7 +62,9 @@ VYX_INLINE void Fold(Element<T>* dst, i64 length, Element<T> start, RowEnds ends
     Vector<E> folded[N];
     Unroll<N>([&](int i) { folded[i] = Splat(start); });
     forEachTap([&](const E* tap) {
-      Unroll<N>([&](int i) { folded[i] = Extremum<Op, T>(folded[i], LoadFrom(ends, tap + x + i * kLanes<E>, lanes)); });
+      tap += x;
+      asm("" : "+r"(tap));  // or g++ keeps a register for the offset of each vector
+      Unroll<N>([&](int i) { folded[i] = Extremum<Op, T>(folded[i], LoadFrom(ends, tap + i * kLanes<E>, lanes)); });
     });
     Unroll<N>([&](int i) { Store(dst + x + i * kLanes<E>, folded[i], lanes); });
   });

@@ -1,9 +1,24 @@
 // Full rectangles, which separate into a stage along rows and a stage along columns.
 
+#include <bit>
+
 #include "morphology/kernels/kernels.h"
 
 namespace vyx {
 namespace {
+
+// Five neighbouring floats, in ascending order, for whole vectors. The inner taps are shuffled out of the outer ones,
+// which is cheaper than loads that straddle cache lines.
+template <MorphOp Op>
+void FoldFiveNeighbours(const float* src, float* dst, i64 length) {
+  constexpr int kHalves = _MM_SHUFFLE(1, 0, 3, 2), kMiddles = _MM_SHUFFLE(2, 1, 2, 1);
+  const auto fold = [](F32x8 a, F32x8 b) { return Extremum<Op, float>(a, b); };
+  for (i64 x = 0; x < length; x += 8) {
+    const F32x8 tap0 = Load(src + x), tap4 = Load(src + x + 4), tap2 = _mm256_shuffle_ps(tap0, tap4, kHalves);
+    const F32x8 tap1 = _mm256_shuffle_ps(tap0, tap2, kMiddles), tap3 = _mm256_shuffle_ps(tap2, tap4, kMiddles);
+    Store(dst + x, fold(fold(fold(fold(tap0, tap1), tap2), tap3), tap4));
+  }
+}
 
 // One stage of the ring method. With three or five taps, the whole blocks of 32 floats start from their first tap, so a
 // window of losing infinities stays infinite there; starting from that infinity comes to the same.
@@ -14,7 +29,11 @@ void Stage(const T* first, i64 stride, i64 taps, T* dst, i64 length, RowEnds end
   if constexpr (kIs<T, float>) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     if (taps == 3 || taps == 5) done = length / 32 * 32;
-    if (done > 0) FoldStrided<Op, T>(first, stride, last, dst, done, ends, Op == kDilate ? -kInfinity : kInfinity);
+    if (taps == 5 && stride == 1) {
+      FoldFiveNeighbours<Op>(first, dst, done);
+    } else if (done > 0) {
+      FoldStrided<Op, T>(first, stride, last, dst, done, ends, Op == kDilate ? -kInfinity : kInfinity);
+    }
   }
   if (done < length) FoldStrided<Op, T>(first + done, stride, last, dst + done, length - done, ends);
 }
@@ -29,8 +48,10 @@ void ThroughRing(const Window<T>& window, ImageSizeL frame, Rows<T> slots) {
   for (i64 row = 0, slot = 0; row < primed + window.height; ++row, slot = ring.Wrap(slot + 1)) {
     for (i64 x = 0; x < window.length; x += kPiece) {
       const i64 length = std::min(kPiece, window.length - x);
+      if (length == kPiece) PrefetchAhead(window.src[row] + x, Whole<kPiece>{});
       Stage<Op>(window.src[row] + x, window.channels, frame.width, ring[slot] + x, length, window.srcEnds);
       if (row < primed) continue;
+      if (length == kPiece) PrefetchAhead(window.dst[row - primed] + x, Whole<kPiece>{});
       Stage<Op>(slots[0] + x, slots.step / kSizeOf<T>, ring.size, window.dst[row - primed] + x, length,
                 RowEnds::kPadded);
     }
@@ -71,52 +92,53 @@ template <MorphOp Op, typename T>
   });
 }
 
-// Delays a stream of vectors by 1 to 16 bytes.
-class Delay {
- public:
-  Delay() = default;
-  explicit Delay(i64 bytes) {
-    const IntVector<i8> lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    rotation_ = (lane - Splat<i8>(bytes)) & Splat<i8>(15);
-    carried_ = Greater(lane, Splat<i8>(15 - bytes));
-  }
-
-  VYX_INLINE __m128i operator()(__m128i next) {
-    return _mm_shuffle_epi8(_mm_blendv_epi8(next, std::exchange(previous_, next), carried_), rotation_);
-  }
-
- private:
-  __m128i rotation_ = {}, carried_ = {}, previous_ = {};
-};
-
 // A row stage in registers. Folding the row with a delayed copy of itself doubles the span of pixels that an element
 // stands for, so a few such steps reach any small number of taps. Each element is loaded once.
-template <MorphOp Op, typename T, int Steps>
-[[gnu::flatten, gnu::noinline]] void FoldByDoubling(Tile<T>& tile, int rows, i64 taps, i64 channels, Rows<T> dst,
-                                                    i64 length) {
-  Delay delays[Steps];
-  Unroll<Steps>([&](int i) { delays[i] = Delay(std::min<i64>(1 << i, taps - (1 << i)) * channels * kSizeOf<T>); });
-  const i64 reach = (taps - 1) * channels;
-  for (int k = 0; k < rows; ++k) {
-    const T* const lastTap = tile[k] + reach;
-    T* const out = dst[k];
-    const auto feed = [&](i64 x) {
-      Vector<T> folded = Load(lastTap + x);
-      Unroll<Steps>([&](int i) { folded = Extremum<Op, T, Vector<T>>(folded, delays[i](folded)); });
-      return folded;
-    };
-    for (i64 x = -AlignUp(reach, kLanes<T>); x < 0; x += kLanes<T>) feed(x);
-    ForEachBlock<kLanes<T>>(length, [&](i64 x, auto lanes) { Store(out + x, feed(x), lanes); });
+template <MorphOp Op, typename T, int Channels, int Taps>
+[[gnu::flatten, gnu::noinline]] void FoldByDoubling(const T* row, T* dst, i64 length) {
+  constexpr int kSteps = std::bit_width(unsigned{Taps}), kReach = (Taps - 1) * Channels;
+  Vector<T> previous[kSteps] = {};
+  const auto feed = [&](i64 x) {
+    Vector<T> folded = Load(row + kReach + x);
+    Unroll<kSteps>([&](auto step) {
+      constexpr int kSpan = 1 << step, kDelay = std::min(kSpan, Taps - kSpan) * Channels * sizeof(T);
+      const Vector<T> delayed = _mm_alignr_epi8(folded.bits, previous[step].bits, 16 - kDelay);
+      previous[step] = folded;
+      folded = Extremum<Op, T>(folded, delayed);
+    });
+    return folded;
+  };
+  for (i64 x = -AlignUp(kReach, kLanes<T>); x < 0; x += kLanes<T>) feed(x);
+  constexpr int kLine = 4 * kLanes<T>;
+  i64 x = 0;
+  for (; x + kLine <= length; x += kLine) {
+    PrefetchAhead(dst + x, Whole<kLine>{});
+    Unroll<4>([&](int i) { Store(dst + x + i * kLanes<T>, feed(x + i * kLanes<T>)); });
   }
+  ForEachBlock<kLanes<T>>(length - x, [&](i64 i, auto lanes) { Store(dst + x + i, feed(x + i), lanes); });
+}
+
+template <typename T>
+using RowKernel = void (*)(const T* row, T* dst, i64 length);
+
+// There is one for each odd number of taps from 5 to 15 whose last delay fits a vector.
+template <MorphOp Op, typename T>
+RowKernel<T> DoublingKernel(i64 taps, i64 channels) {
+  RowKernel<T> kernel = nullptr;
+  Unroll<6>([&](auto i) {
+    Unroll<4>([&](auto c) {
+      constexpr int kTaps = 5 + 2 * decltype(i)::value, kChannels = 1 + decltype(c)::value;
+      if constexpr ((kChannels == 1 || (kIs<T, u8> && kChannels > 2)) && (kTaps - 8) * kChannels * kSizeOf<T> <= 16) {
+        if (taps == kTaps && channels == kChannels) kernel = FoldByDoubling<Op, T, kChannels, kTaps>;
+      }
+    });
+  });
+  return kernel;
 }
 
 // Each pass over a row of the tile multiplies the span of pixels that an element stands for, until few taps are left.
 template <MorphOp Op, typename T>
 void FoldTileRows(Tile<T>& tile, int rows, i64 taps, i64 channels, Rows<T> dst, i64 length) {
-  const bool delaysFit = (taps - 8) * channels * kSizeOf<T> <= 16;
-  if (taps == 5 || taps == 7) return FoldByDoubling<Op, T, 3>(tile, rows, taps, channels, dst, length);
-  if (taps > 8 && taps < 16 && delaysFit) return FoldByDoubling<Op, T, 4>(tile, rows, taps, channels, dst, length);
-
   i64 span = 1;
   while (taps > 7 * span) {
     const i64 factor = taps > 9 * span ? 4 : 3, stride = span * channels;
@@ -132,6 +154,7 @@ void FoldTileRows(Tile<T>& tile, int rows, i64 taps, i64 channels, Rows<T> dst, 
 template <MorphOp Op, typename T>
 void ThroughTile(const Window<T>& window, ImageSizeL frame) {
   Tile<T> tile;
+  const RowKernel<T> doubling = DoublingKernel<Op, T>(frame.width, window.channels);
   const i64 reach = (frame.width - 1) * window.channels, srcStride = window.src.step / kSizeOf<T>;
   const int rows = frame.height > Tile<T>::kRows && window.height >= Tile<T>::kRows ? Tile<T>::kRows : 1;
   for (i64 next = 0; next < window.height; next += rows) {
@@ -144,7 +167,11 @@ void ThroughTile(const Window<T>& window, ImageSizeL frame) {
       } else {
         FoldFourColumnWindows<Op>(src, window.srcEnds, frame.height, length + reach, tile);
       }
-      FoldTileRows<Op>(tile, rows, frame.width, window.channels, window.dst.From(x, y), length);
+      if (doubling == nullptr) {
+        FoldTileRows<Op>(tile, rows, frame.width, window.channels, window.dst.From(x, y), length);
+      } else {
+        for (int k = 0; k < rows; ++k) doubling(tile[k], window.dst[y + k] + x, length);
+      }
     }
   }
 }

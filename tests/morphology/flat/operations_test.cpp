@@ -215,8 +215,10 @@ TEST_P(Flat, LongRowsAndLargeMasks) {
   const auto disc = MakeMask({11, 11}, [](int c, int r) { return (c - 5) * (c - 5) + (r - 5) * (r - 5) <= 25; });
   const auto scattered = MakeMask({129, 2}, [](int, int) { return RandomBits() % 3 == 0; });
   const std::vector<std::pair<ImageSize, Mask>> cases = {
-      {{2100 / member.channels, 10}, FullMask({3, 5})},
+      {{2100 / member.channels, 10}, FullMask({5, 5})},
       {{1100, 5}, FullMask({3, 3})},
+      {{150, 9}, FullMask({13, 5})},
+      {{150, 9}, FullMask({15, 7})},
       {{150, 9}, FullMask({37, 5})},
       {{140, 2}, FullMask({97, 1})},
       {{40, 4}, FullMask({387, 3})},
