@@ -43,6 +43,9 @@
 #include "vyxkq/morphology.h"
 #include "vyxkq/morphology_gray.h"
 #include "vyxkq/morphology_l.h"
+#include "vyxkq/geometry.h"
+#include "vyxkq/motion.h"
+#include "vyxkq/objdetect.h"
 #include "vyxkq/types.h"
 #include "vyxkq/version.h"
 

@@ -60,6 +60,21 @@ Plane<T> Scene(int channels = 1) {
   });
 }
 
+// The scene moved cyclically by (3, 2): a second frame.
+template <typename T>
+Plane<T> ShiftedScene(int channels = 1) {
+  const Plane<T> scene = Scene<T>(channels);
+  const ImageSize size = scene.size();
+  return MakePlane<T>(channels, [&](int x, int y, int c) {
+    return scene((x + size.width - 3) % size.width, (y + size.height - 2) % size.height, c);
+  });
+}
+
+// 255 where the scene is brighter than `level`, 0 elsewhere.
+inline Plane<u8> SceneAbove(int level) {
+  return MakePlane<u8>(1, [&](int x, int y, int) { return ScenePicture()(x, y, 1) > level ? 255 : 0; });
+}
+
 // Ends the program on an error: a call that was refused would look very fast.
 void Check(Status status);
 

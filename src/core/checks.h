@@ -1,4 +1,4 @@
-// The argument tests. They only answer questions: which status follows, and in what order, is each family's to say.
+// The argument tests. Most only answer a question: which status follows, and in what order, is each family's to say.
 #pragma once
 
 #include "core/rows.h"
@@ -31,6 +31,15 @@ constexpr bool AnyStepShorterThan(i128 length, Rows<T>... images) {
 template <typename... T>
 constexpr bool AnyStepMisaligned(Rows<T>... images) {
   return ((images.step % kSizeOf<T> != 0) || ...);
+}
+
+// The usual order, for images whose rows all hold `channels` elements for each pixel of the region.
+constexpr Status CheckImages(ImageSize roi, int channels, auto... images) {
+  if (AnyNull(images...)) return StatusNullPointer;
+  if (IsEmpty(roi)) return StatusBadSize;
+  if (AnyStepShorterThan(i64{roi.width} * channels, images...)) return StatusBadStep;
+  if (AnyStepMisaligned(images...)) return StatusMisalignedStep;
+  return StatusOk;
 }
 
 template <typename T>

@@ -60,6 +60,29 @@ VYX_INLINE auto LoadAsFloat(const T* src, Lanes lanes = {}) {
   }
 }
 
+// Conversions of four lanes. Those to float round in the current mode.
+VYX_INLINE F32x4 ToFloat(I32x4 value) { return _mm_cvtepi32_ps(value); }
+VYX_INLINE F32x4 ToFloat(F64x4 value) { return _mm256_cvtpd_ps(value); }
+VYX_INLINE F64x4 ToDouble(F32x4 value) { return _mm256_cvtps_pd(value); }
+VYX_INLINE F64x4 ToDouble(I32x4 value) { return _mm256_cvtepi32_pd(value); }
+VYX_INLINE F64x4 ToDouble(F64x4 value) { return value; }
+
+// Four elements of 32 or 64 bits in the narrowest register that holds them.
+template <typename T, typename Lanes = Whole<4>>
+VYX_INLINE auto LoadFour(const T* src, Lanes lanes = {}) {
+  static_assert(Lanes::kWidth == 4 && kIs<T, i32, float, double>);
+  if constexpr (kIs<T, float>) {
+    return F32x4{_mm_castsi128_ps(LoadBits(src, lanes))};
+  } else {
+    return Load(src, lanes);
+  }
+}
+
+template <typename Lanes = Whole<4>>
+VYX_INLINE void Store(float* dst, F32x4 value, Lanes lanes = {}) {
+  StoreBits(dst, _mm_castps_si128(value), lanes);
+}
+
 // Into the range of an 8- or 16-bit type; a NaN gives its lowest value.
 template <typename T>
 VYX_INLINE F32x8 ClampTo(F32x8 value) {

@@ -51,4 +51,10 @@ class FloatStateGuard {
   u32 keptFlags_;
 };
 
+// Makes the compiler finish computing `value` here, before a guard that follows changes the rules.
+template <typename T>
+VYX_INLINE void Settle(T& value) {
+  asm volatile("" : "+m"(value));
+}
+
 }  // namespace vyx

@@ -171,6 +171,7 @@ VYX_INLINE U8x16 Min(U8x16 a, U8x16 b) { return _mm_min_epu8(a, b); }
 VYX_INLINE U16x8 Min(U16x8 a, U16x8 b) { return _mm_min_epu16(a, b); }
 VYX_INLINE I16x8 Min(I16x8 a, I16x8 b) { return _mm_min_epi16(a, b); }
 VYX_INLINE I32x4 Min(I32x4 a, I32x4 b) { return _mm_min_epi32(a, b); }
+VYX_INLINE F32x4 Min(F32x4 a, F32x4 b) { return _mm_min_ps(a, b); }
 VYX_INLINE F32x8 Min(F32x8 a, F32x8 b) { return _mm256_min_ps(a, b); }
 VYX_INLINE F64x4 Min(F64x4 a, F64x4 b) { return _mm256_min_pd(a, b); }
 
@@ -178,6 +179,7 @@ VYX_INLINE U8x16 Max(U8x16 a, U8x16 b) { return _mm_max_epu8(a, b); }
 VYX_INLINE U16x8 Max(U16x8 a, U16x8 b) { return _mm_max_epu16(a, b); }
 VYX_INLINE I16x8 Max(I16x8 a, I16x8 b) { return _mm_max_epi16(a, b); }
 VYX_INLINE I32x4 Max(I32x4 a, I32x4 b) { return _mm_max_epi32(a, b); }
+VYX_INLINE F32x4 Max(F32x4 a, F32x4 b) { return _mm_max_ps(a, b); }
 VYX_INLINE F32x8 Max(F32x8 a, F32x8 b) { return _mm256_max_ps(a, b); }
 VYX_INLINE F64x4 Max(F64x4 a, F64x4 b) { return _mm256_max_pd(a, b); }
 
@@ -190,6 +192,12 @@ VYX_INLINE U16x8 SubSaturated(U16x8 a, U16x8 b) { return _mm_subs_epu16(a, b); }
 VYX_INLINE I16x8 SubSaturated(I16x8 a, I16x8 b) { return _mm_subs_epi16(a, b); }
 
 VYX_INLINE F32x8 Abs(F32x8 a) { return _mm256_andnot_ps(Splat(-0.0f), a); }
+
+// |a - b|, exact: one of the two saturated differences is zero.
+template <std::unsigned_integral T>
+VYX_INLINE IntVector<T> AbsDifference(IntVector<T> a, IntVector<T> b) {
+  return SubSaturated(a, b) | SubSaturated(b, a);
+}
 
 // ---- Comparisons. A mask is a vector of the same type whose lanes are all ones or all zeros.
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "core/rows.h"
 #include "support/fenced_memory.h"
@@ -116,6 +117,17 @@ Image<T> FlatImage(ImageSize size, T value, int channels = 1, Layout layout = {}
 template <typename T>
 Image<T> ImageOf(ImageSize size, const std::vector<T>& values) {
   return MakeImage<T>(size, 1, [&](int x, int y, int) { return values.at(y * size.width + x); });
+}
+
+// Calls an export with the pointer and step of each image, then the first one's size and the other arguments, and
+// expects success: On(src, dst)(vyxiAbsDiffC_8u_C1R, 7).
+template <typename... Images>
+auto On(const Images&... images) {
+  return [&](auto function, auto... rest) {
+    const ImageSize size = std::get<0>(std::tie(images...)).size();
+    const auto arguments = std::tuple_cat(std::tuple(images.data(), images.step())..., std::tuple(size, rest...));
+    EXPECT_EQ(std::apply(function, arguments), StatusOk);
+  };
 }
 
 // Whether agree(actual, expected) holds for every element of the region; if not, says where it first fails.
