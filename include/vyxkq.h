@@ -38,14 +38,14 @@
 
 #include "vyxkq/fixed_filters.h"
 #include "vyxkq/gaussian.h"
-#include "vyxkq/pipeline.h"
-#include "vyxkq/separable.h"
+#include "vyxkq/geometry.h"
 #include "vyxkq/morphology.h"
 #include "vyxkq/morphology_gray.h"
 #include "vyxkq/morphology_l.h"
-#include "vyxkq/geometry.h"
 #include "vyxkq/motion.h"
 #include "vyxkq/objdetect.h"
+#include "vyxkq/pipeline.h"
+#include "vyxkq/separable.h"
 #include "vyxkq/types.h"
 #include "vyxkq/version.h"
 

@@ -23,7 +23,7 @@ struct Positions {
 
 VYX_INLINE F32x8 ColumnsFrom(i64 x) {
   const I32x4 first = Splat(static_cast<i32>(x));
-  return ToFloat(first + _mm_setr_epi32(0, 1, 2, 3), first + _mm_setr_epi32(4, 5, 6, 7));
+  return ToFloat(first + I32x4{_mm_setr_epi32(0, 1, 2, 3)}, first + I32x4{_mm_setr_epi32(4, 5, 6, 7)});
 }
 
 // Three associations of one formula; callers rely on the last bits of each.

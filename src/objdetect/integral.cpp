@@ -45,7 +45,7 @@ VYX_INLINE EightSums PrefixSums(const u8* src, Lanes lanes) {
     const auto prefix = [&](int first) {
       I32x4 sums = Term<Of>(LoadAsInt32(src + first, lanes.template Slice<4>(first)));
       sums += _mm_slli_si128(sums, 4);
-      return sums + _mm_slli_si128(sums, 8);
+      return sums += _mm_slli_si128(sums, 8);
     };
     const I32x4 low = prefix(0);
     return {low, prefix(4) + LastLane(low)};
