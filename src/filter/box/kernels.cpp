@@ -1,0 +1,221 @@
+// Every row of the window is summed along once. Down each column a running total then takes in the sums of the row that
+// enters the mask and gives up those of the row that leaves, so the cost does not depend on the mask's height.
+//
+// The sums that wait to leave, and the totals, need rows to live in: the unfinished rows of a separate destination or,
+// in place, a ring in the buffer. Nothing else differs, so one kernel serves both and gives the same bits.
+
+#include "filter/box/kernels.h"
+
+#include <array>
+
+#include "core/scratch.h"
+#include "filter/box/row_sums.h"
+#include "image/copy.h"
+
+namespace vyx {
+namespace {
+
+using namespace box;
+
+struct Job {
+  Rows<const float> window;
+  Rows<float> dst;
+  ImageSizeL roi;
+  ImageSize mask;
+  Rows<float> slots;
+  i64 slotCount;
+
+  // Where the sums of window row y wait. Until that row enters, its slot holds the totals. Rows from roi.height - 1 on
+  // never leave, so they share one slot, which the totals keep.
+  float* Slot(i64 y) const {
+    y = std::min(y, roi.height - 1);
+    return slots[y < slotCount ? y : y % slotCount];
+  }
+};
+
+float ReciprocalOfArea(ImageSize mask) {
+  return 1.0f / (static_cast<float>(mask.height) * static_cast<float>(mask.width));
+}
+
+// Adds rows begin .. end - 1 of the first window to the totals.
+template <typename RowSums>
+[[gnu::flatten]] void GatherRows(const Job& job, i64 begin, i64 end) {
+  float* const totals = job.Slot(job.mask.height - 1);
+  for (i64 y = begin; y < end; ++y) {
+    float* const kept = job.Slot(y);  // may be the totals, which are therefore stored last
+    RowSums row(job.window[y], job.mask.width);
+    ForEachBlock<RowSums::kBlock>(job.roi.width, [&](i64 x, auto lanes) {
+      const F32x8 sums = row.Next(x, lanes), total = y == 0 ? sums : Load(totals + x, lanes) + sums;
+      Store(kept + x, sums, lanes);
+      Store(totals + x, total, lanes);
+    });
+  }
+}
+
+// Starts with the totals of all rows of the first window but its last.
+template <typename RowSums>
+[[gnu::flatten]] void EmitRows(const Job& job, float scale) {
+  for (i64 y = 0; y < job.roi.height; ++y) {
+    const i64 entering = y + job.mask.height - 1;
+    // Any of these may be the same row. Both loads come first, and of the stores the later one counts.
+    const float* const leaving = job.Slot(y);
+    float* const totals = job.Slot(entering);
+    float* const nextTotals = job.Slot(entering + 1);
+    float* const out = job.dst[y];
+    RowSums row(job.window[entering], job.mask.width);
+    ForEachBlock<RowSums::kBlock>(job.roi.width, [&](i64 x, auto lanes) {
+      const F32x8 sums = row.Next(x, lanes), total = Load(totals + x, lanes) + sums;
+      const F32x8 nextTotal = total - Load(leaving + x, lanes);
+      Store(totals + x, sums, lanes);
+      Store(nextTotals + x, nextTotal, lanes);
+      Store(out + x, total * scale, lanes);
+    });
+  }
+}
+
+template <typename RowSums>
+void Sweep(const Job& job, float scale) {
+  GatherRows<RowSums>(job, 0, job.mask.height - 1);
+  EmitRows<RowSums>(job, scale);
+}
+
+// ---- Kernels by mask width
+
+// The odd widths 3 to 15 round the reciprocal of the width before they divide by the height.
+template <int Width>
+void BoxMeanFilterWidth(const Job& job) {
+  using Real = std::conditional_t<Width == 3, double, float>;
+  using RowSums = std::conditional_t<(Width < 11), DirectSums<Width>, SharedHeadSums<Width>>;
+  constexpr Real kReciprocal = Real{1} / Width;
+  Sweep<RowSums>(job, static_cast<float>(kReciprocal / static_cast<Real>(job.mask.height)));
+}
+
+template <typename RowSums>
+void BoxMeanFilterWidths(const Job& job) {
+  Sweep<RowSums>(job, ReciprocalOfArea(job.mask));
+}
+
+using Kernel = void (*)(const Job&);
+
+constexpr Kernel kByEight = BoxMeanFilterWidths<RunningSumsByEight>;
+
+// From width 2 on. The last entry serves all greater widths too.
+constexpr std::array<Kernel, 15> kBoxMeanKernelTable = {
+    BoxMeanFilterWidths<RunningSumsOfPairs>,
+    BoxMeanFilterWidth<3>,
+    BoxMeanFilterWidths<RunningSumsOfFour>,
+    BoxMeanFilterWidth<5>,
+    BoxMeanFilterWidths<RunningSumsOfPairs>,
+    BoxMeanFilterWidth<7>,
+    kByEight,
+    BoxMeanFilterWidth<9>,
+    kByEight,
+    BoxMeanFilterWidth<11>,
+    kByEight,
+    BoxMeanFilterWidth<13>,
+    kByEight,
+    BoxMeanFilterWidth<15>,
+    kByEight,
+};
+
+// None where the general kernel has to serve.
+Kernel WidthKernelFor(ImageSizeL roi, ImageSize mask) {
+  if (roi.width < 9 || roi.height < 2 || mask.width < 2 || mask.height < 2) return nullptr;
+  return kBoxMeanKernelTable[std::min(mask.width, 16) - 2];
+}
+
+// ---- The general kernel
+
+void FilterRowsAlone(const Job& job) {
+  const float scale = ReciprocalOfArea(job.mask);
+  for (i64 y = 0; y < job.roi.height; ++y) {
+    const float* const row = job.window[y];
+    float* const out = job.dst[y];
+    RunningSum sum(row, job.mask.width);
+    for (i64 x = 0; x < job.roi.width; ++x) out[x] = sum.Slide(row[x + job.mask.width - 1], row[x]) * scale;
+  }
+}
+
+// A pixel has been overwritten by the time it leaves, so the first slot serves as a ring of the pixels under the mask.
+void FilterRowsAloneInPlace(const Job& job) {
+  const float scale = ReciprocalOfArea(job.mask);
+  const i64 last = job.mask.width - 1;
+  float* const ring = job.slots.first;
+  for (i64 y = 0; y < job.roi.height; ++y) {
+    const float* const row = job.window[y];
+    float* const out = job.dst[y];
+    RunningSum sum(row, job.mask.width);
+    std::copy_n(row, last, ring);
+    for (i64 x = 0, oldest = 0; x < job.roi.width; ++x) {
+      const float entering = row[x + last], leaving = std::exchange(ring[oldest], entering);
+      out[x] = sum.Slide(entering, leaving) * scale;
+      if (++oldest == last) oldest = 0;
+    }
+  }
+}
+
+// Adds window rows y .. y + 7 to the totals. The last column of an odd width takes them in order.
+void GatherEightRows(const Job& job, i64 y) {
+  float* const totals = job.Slot(y);
+  const Rows<const float> rows = job.window.From(0, y);
+  const i64 paired = job.roi.width & ~i64{1};
+  ForEachBlock<8>(paired, [&](i64 x, auto lanes) {
+    const auto r = [&](int k) { return Load(rows[k] + x, lanes); };
+    const F32x8 total = (((Load(totals + x, lanes) + r(0)) + r(3)) + r(5)) + r(7);
+    Store(totals + x, total + (((r(1) + r(2)) + r(4)) + r(6)), lanes);
+  });
+  if (paired < job.roi.width)
+    for (int k = 0; k < 8; ++k) totals[paired] += rows[k][paired];
+}
+
+// Rows that never leave are gathered eight at a time. This is the one grouping that the filter in place does not share.
+void FilterColumnsAlone(const Job& job) {
+  const i64 end = job.mask.height - 1;
+  i64 y = std::clamp<i64>(job.roi.height - 1, 1, end);
+  GatherRows<DirectSums<1>>(job, 0, y);
+  for (; y + 8 <= end; y += 8) GatherEightRows(job, y);
+  GatherRows<DirectSums<1>>(job, y, end);
+  EmitRows<DirectSums<1>>(job, ReciprocalOfArea(job.mask));
+}
+
+// Both take any mask but 1 x 1.
+void BoxMeanFilterAny_32f(const Job& job) {
+  if (job.mask.height == 1) return FilterRowsAlone(job);
+  if (job.mask.width == 1) return FilterColumnsAlone(job);
+  BoxMeanFilterWidths<RunningSum>(job);
+}
+
+void BoxMeanFilterAnyInPlace_32f(const Job& job) {
+  if (job.mask.height == 1) return FilterRowsAloneInPlace(job);
+  if (job.mask.width == 1) return BoxMeanFilterWidths<DirectSums<1>>(job);
+  BoxMeanFilterWidths<RunningSum>(job);
+}
+
+constexpr bool IsOnePixel(ImageSize mask) { return mask.width == 1 && mask.height == 1; }
+
+}  // namespace
+
+void BoxMeanFilter_32f(Rows<const float> window, Rows<float> dst, ImageSizeL roi, ImageSize mask) {
+  const Job job = {window, dst, roi, mask, dst, roi.height};
+  if (const Kernel kernel = WidthKernelFor(roi, mask)) {
+    kernel(job);
+  } else if (IsOnePixel(mask)) {
+    Copy<float>(window, dst, roi);
+  } else {
+    BoxMeanFilterAny_32f(job);
+  }
+}
+
+// A row enters before the output that overwrites it is due, and leaves from its slot.
+void BoxMeanKernelsInPlace_32f(Rows<float> image, ImageSizeL roi, ImageSize mask, u8* buffer) {
+  if (IsOnePixel(mask)) return;
+  const BoxReach reach(mask);
+  const Kernel kernel = WidthKernelFor(roi, mask);
+  const i64 slotCount = std::min<i64>(mask.height, roi.height);
+  const Rows<float> slots = kernel ? Scratch(AlignUp(buffer, 64)).TakeRows<float>(roi.width, slotCount, sizeof(F32x8))
+                                   : Scratch(buffer).TakeRows<float>(roi.width, slotCount);
+  const Job job = {image.From(-reach.left, -reach.top), image, roi, mask, slots, slotCount};
+  (kernel ? kernel : BoxMeanFilterAnyInPlace_32f)(job);
+}
+
+}  // namespace vyx

@@ -1,0 +1,29 @@
+// The box mean of a region whose windows are all in memory. Nothing is tested here.
+#pragma once
+
+#include "core/rows.h"
+
+namespace vyx {
+
+// How far a mask reaches from its pixel.
+struct BoxReach {
+  i64 left, right, top, bottom;
+
+  constexpr explicit BoxReach(ImageSize mask)
+      : left((mask.width - 1) / 2), right(mask.width / 2), top((mask.height - 1) / 2), bottom(mask.height / 2) {}
+};
+
+// Whether the outputs whose windows lie inside the region are more, each way, than the mask has pixels.
+constexpr bool HasLargeBoxInterior(ImageSize roi, ImageSize mask) {
+  return roi.width >= 2 * i64{mask.width} && roi.height >= 2 * i64{mask.height};
+}
+
+// `window` starts at the top left pixel under the mask of the first output. It must not overlap `dst`, whose rows hold
+// sums until they are finished.
+void BoxMeanFilter_32f(Rows<const float> window, Rows<float> dst, ImageSizeL roi, ImageSize mask);
+
+// `image` starts at the first output. The buffer holds 63 bytes and min(mask.height, roi.height) rows of roi.width
+// floats rounded up to 8, and at least mask.width floats.
+void BoxMeanKernelsInPlace_32f(Rows<float> image, ImageSizeL roi, ImageSize mask, u8* buffer);
+
+}  // namespace vyx
