@@ -16,7 +16,17 @@ VYX_INLINE auto Shifted(const float* block, Lanes lanes) {
 
 VYX_INLINE F32x8 SumOfTwo(auto p, i64 k) { return p(k) + p(k + 1); }
 VYX_INLINE F32x8 SumOfFour(auto p, i64 k) { return SumOfTwo(p, k) + SumOfTwo(p, k + 2); }
-VYX_INLINE F32x8 SumOfEight(auto p, i64 k) { return SumOfFour(p, k) + SumOfFour(p, k + 4); }
+
+// Pairs each pixel with the one four columns on. In a whole block the first and last such pairs hold, within each half
+// of the register, the two between them, which saves half the loads.
+template <typename Lanes>
+VYX_INLINE F32x8 SumOfEight(const float* block, Lanes lanes) {
+  const auto p = Shifted(block, lanes);
+  const F32x8 first = p(0) + p(4), last = p(3) + p(7);
+  const F32x8 second = kIsWhole<Lanes> ? F32x8{_mm256_shuffle_ps(first, last, _MM_SHUFFLE(1, 0, 2, 1))} : p(1) + p(5);
+  const F32x8 third = kIsWhole<Lanes> ? F32x8{_mm256_shuffle_ps(first, last, _MM_SHUFFLE(2, 1, 3, 2))} : p(2) + p(6);
+  return (first + second) + (third + last);
+}
 
 // Width 1 and the odd widths up to 9: every sum is formed from its own pixels.
 template <int Width>
@@ -77,16 +87,14 @@ class RunningSumsByEight {
   static constexpr int kBlock = 8;
 
   VYX_INLINE RunningSumsByEight(const float* row, i64 width) : row_(row), entering_(width - 8) {
-    const auto p = Shifted(row, Whole<8>{});
     i64 k = 0;
-    for (; k + 8 <= entering_; k += 8) carry_ += SumOfEight(p, k);
-    for (; k < entering_; ++k) carry_ += p(k);
+    for (; k + 8 <= entering_; k += 8) carry_ += SumOfEight(row + k, Whole<8>{});
+    for (; k < entering_; ++k) carry_ += Load(row + k);
   }
 
   VYX_INLINE F32x8 Next(i64 x, auto lanes) {
-    const auto p = Shifted(row_ + x, lanes);
-    const F32x8 sums = carry_ + SumOfEight(p, entering_);
-    carry_ = sums - SumOfEight(p, 0);
+    const F32x8 sums = carry_ + SumOfEight(row_ + x + entering_, lanes);
+    carry_ = sums - SumOfEight(row_ + x, lanes);
     return sums;
   }
 
