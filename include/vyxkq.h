@@ -46,6 +46,7 @@
 #include "vyxkq/objdetect.h"
 #include "vyxkq/pipeline.h"
 #include "vyxkq/separable.h"
+#include "vyxkq/statistics.h"
 #include "vyxkq/types.h"
 #include "vyxkq/version.h"
 
