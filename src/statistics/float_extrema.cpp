@@ -38,7 +38,8 @@ constexpr Draw<4> kDrawsOfFour[3] = {{1, 3, 2, 0}, {2, 0, 3, 1}, {3, 1, 0, 2}};
 
 template <typename Side, std::size_t N>
 float Winner(auto lanes, const std::array<int, N>& draw) {
-  const auto values = std::bit_cast<std::array<float, N>>(lanes);
+  float values[N];
+  Store(values, lanes);
   const auto match = [&](int i) { return Side::Of(values[draw[i]], values[draw[i + 1]]); };
   const float half = Side::Of(match(0), match(2));
   if constexpr (N == 8) return Side::Of(half, Side::Of(match(4), match(6)));
@@ -63,11 +64,18 @@ struct RangeLanes {
 
   // Lanes without a selected pixel step with an infinity.
   template <typename Selection, typename Lanes = Whole<8>>
-  void Step(const auto& src, Selection mask, i64 x, i64 y, Lanes lanes = {}) {
+  VYX_INLINE void Step(const auto& src, Selection mask, i64 x, i64 y, Lanes lanes = {}) {
     const F32x8 pixels = src.Eight(x, y, lanes), excluded = ExcludedEight(mask, x, y, lanes);
     constexpr bool kAll = kIs<Selection, EveryPixel> && kIsWhole<Lanes>;
     min = Min(min, kAll ? pixels : Select(excluded, Splat(Lowest::kWorst), pixels));
     max = Max(max, kAll ? pixels : Select(excluded, Splat(Highest::kWorst), pixels));
+  }
+
+  // Out of line, so that the compiler keeps the lanes in registers although the row's ends make calls.
+  [[gnu::noinline]] void StepWholeVectors(const auto& src, auto mask, i64 begin, i64 end, i64 y) {
+    RangeLanes lanes = *this;
+    for (i64 x = begin; x < end; x += 8) lanes.Step(src, mask, x, y);
+    *this = lanes;
   }
 
   Range Reduce(const Draw<8>& draw) const { return {Winner<Lowest>(min, draw), Winner<Highest>(max, draw)}; }
@@ -103,7 +111,7 @@ template <typename Selection>
 
     RangeLanes lanes(ValuesOf(found));
     if (!kMasked && head > 0) lanes.Step(src, mask, 0, y, Partial<8>{static_cast<int>(head)});
-    for (i64 x = head; x < tail; x += 8) lanes.Step(src, mask, x, y);
+    lanes.StepWholeVectors(src, mask, head, tail, y);
     if (!kMasked && tail < roi.width) lanes.Step(src, mask, tail, y, Partial<8>{static_cast<int>(roi.width - tail)});
     const Range range = lanes.Reduce(kOneChannelDraw);
     Improve(found, range, y);

@@ -45,7 +45,7 @@ TYPED_TEST(Statistics, Norms) {
     const auto quantity = [&](auto term) {
       double total = 0;
       ForSelected(s, true, [&](int x, int y) {
-        const double t = std::abs(term(x, y));
+        const double t = std::abs(1.0 * term(x, y));
         total = kind == NormInf ? std::max(total, t) : total + (kind == NormL1 ? t : t * t);
       });
       return total;
