@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <immintrin.h>
 
+#ifdef VYXKQ_TEST_STACK_BYTES
+#include <sys/resource.h>
+#endif
+
 #include "core/float_state.h"
 #include "support/cache_size.h"
 #include "support/random.h"
@@ -31,6 +35,10 @@ class CleanSlate : public testing::EmptyTestEventListener {
 }  // namespace vyx::test
 
 int main(int argc, char** argv) {
+#ifdef VYXKQ_TEST_STACK_BYTES
+  const rlimit stack = {VYXKQ_TEST_STACK_BYTES, VYXKQ_TEST_STACK_BYTES};
+  if (setrlimit(RLIMIT_STACK, &stack) != 0) return EXIT_FAILURE;
+#endif
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new vyx::test::CleanSlate);
   return RUN_ALL_TESTS();
