@@ -36,9 +36,11 @@
 #ifndef VYXKQ_H
 #define VYXKQ_H
 
+#include "vyxkq/canny.h"
 #include "vyxkq/fixed_filters.h"
 #include "vyxkq/gaussian.h"
 #include "vyxkq/geometry.h"
+#include "vyxkq/hough.h"
 #include "vyxkq/morphology.h"
 #include "vyxkq/morphology_gray.h"
 #include "vyxkq/morphology_l.h"
