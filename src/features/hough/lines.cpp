@@ -96,14 +96,15 @@ VYX_INLINE I32x4 FixedPointDistances(I32x4 x, i32 y, i32 cosine, i32 sine) {
   return _mm_cvtps_epi32(ToFloat(x) * static_cast<float>(cosine) + static_cast<float>(y) * static_cast<float>(sine));
 }
 
-// Counts votes in cells[0 .. length - 1], where index `origin` is distance 0. All others go to the cell after those,
-// which is then cleared.
+// Counts votes in cells[0 .. length - 1], where index `origin` is distance 0. All others go to the four cells after
+// those, so that they do not wait for one another, and are then cleared.
 template <Arithmetic Kind>
 void HoughVoteAngle_32s(const i32* pointRows, i32 cosine, i32 sine, i32 origin, i32* cells, i32 length) {
   // The rows are short. Counting many at once spares a second loop whose end cannot be predicted.
   constexpr i64 kBatch = 512;
   i32 batch[kBatch + 4];
   i64 pending = 0;
+  const I32x4 firstStray = Splat(length) + I32x4{_mm_setr_epi32(0, 1, 2, 3)};
   const auto countBatch = [&] {
 #pragma GCC unroll 4
     for (i64 i = 0; i < pending; ++i) ++cells[batch[i]];
@@ -115,13 +116,13 @@ void HoughVoteAngle_32s(const i32* pointRows, i32 cosine, i32 sine, i32 origin, 
     for (i64 i = 0; i < count; i += 4) {
       const I32x4 distances = FixedPointDistances<Kind>(Load(row + 2 + i), y, cosine, sine);
       const I32x4 indices = I32x4{_mm_srai_epi32(distances + Splat(kOne / 2), kFractionBits)} + Splat(origin);
-      Store(batch + pending, _mm_min_epu32(indices, Splat(length)));
+      Store(batch + pending, _mm_min_epu32(indices, firstStray));
       pending += std::min<i64>(count - i, 4);
       if (pending >= kBatch) countBatch();
     }
   }
   countBatch();
-  cells[length] = 0;
+  SetZeroUnchecked(cells + length, 4);
 }
 
 // A bit for each of four cells that is a peak. Of two equal neighbours the earlier wins.

@@ -81,16 +81,18 @@ TEST(Canny, Extremes16sDependOnTheColumn) {
     float low, high;
     GradientNorm form;
     int firstEdge, edges;
+    int width = 14;
   };
   for (const Case& c : std::vector<Case>{
-           {"whole blocks saturate", -32768, -32768, 0, 65535, kPlain, 8, 6},
+           {"whole blocks saturate", -32768, -32768, 65535, 65535, kPlain, 8, 6},
            {"squares do not overflow", -32768, -32768, 46339, 46339, GradientNormL2, 0, 14},
            {"a threshold beyond 32 bits", -32768, -32768, 0, 50000, GradientNormL2, 0, 0},
-           {"the row end rounds a square", 1, 8192, 0, 8192, GradientNormL2, 0, 12},
+           {"a square just above the threshold", 1, 8192, 0, 8192, GradientNormL2, 0, 4, 4},
+           {"the row end rounds that square down", 1, 8192, 0, 8192, GradientNormL2, 0, 0, 3},
            {"NaN low", 100, 100, NAN, 1, kPlain, 0, 0},
            {"NaN high", 100, 100, 1, NAN, kPlain, 0, 0},
        }) {
-    const ImageSize size = {14, 1};
+    const ImageSize size = {c.width, 1};
     const auto expected = MakeImage<u8>(
         size, 1, [&](int x, int, int) { return x >= c.firstEdge && x < c.firstEdge + c.edges ? 255 : 0; });
     EXPECT_TRUE(Identical(Detect(FlatImage(size, c.dx), FlatImage(size, c.dy), c.low, c.high, c.form), expected))
