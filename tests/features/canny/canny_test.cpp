@@ -167,6 +167,17 @@ TEST(CannyBorder, HoldsAnImageThatIsMostlyEdgesAndWorksInPlace) {
   EXPECT_TRUE(Identical(src, edges));
 }
 
+// The first pixel has the gradient (1393, 3363). Taken as vertical, it loses to the pixel below.
+TEST(CannyBorder, LowRegionsRoundDirectionsByTheAngle) {
+  const u8 top[4][3] = {{0, 0, 0}, {0, 0, 73}, {30, 252, 251}, {0, 255, 255}};
+  for (const int height : {3, 4}) {
+    const auto src = MakeImage<u8>({1, height}, 1, [&](int x, int y, int) { return top[std::min(y + 1, 3)][x + 1]; },
+                                   {MarginFor(BorderInMemory, 1)});
+    const auto edges = DetectInImage(src, GradientFilterScharr, MaskSize3x3, BorderInMemory, 0, 0, GradientNormL1);
+    EXPECT_EQ(edges(0, 0), height == 3 ? 255 : 0);
+  }
+}
+
 TEST(Canny, Sizes) {
   const auto given = [](ImageSizeL roi) {
     i64 size = 0;
