@@ -86,7 +86,8 @@ struct LaneCosts {
         twoStraight(Splat(Narrow(mask.twoStraight))),
         twoDiagonal(Splat(Narrow(mask.twoDiagonal))) {
     const auto run = [&](int pixels) {
-      return Narrow((pixels > 1 ? pixels / 2 * mask.twoStraight : 0) + (pixels % 2 != 0 ? mask.straight : 0));
+      const int pairs = pixels / 2;
+      return Narrow((pairs > 0 ? pairs * mask.twoStraight : 0) + (pixels % 2 != 0 ? mask.straight : 0));
     };
     const auto inOrderOfPass = [&](auto cost) {
       T lanes[N];
