@@ -37,14 +37,11 @@
 #define VYXKQ_H
 
 #include "vyxkq/canny.h"
-#include "vyxkq/fixed_filters.h"
-#include "vyxkq/gaussian.h"
-#include "vyxkq/geometry.h"
-#include "vyxkq/hough.h"
 #include "vyxkq/distance.h"
 #include "vyxkq/fixed_filters.h"
 #include "vyxkq/gaussian.h"
 #include "vyxkq/geometry.h"
+#include "vyxkq/hough.h"
 #include "vyxkq/inpaint.h"
 #include "vyxkq/morphology.h"
 #include "vyxkq/morphology_gray.h"
