@@ -37,6 +37,7 @@
 #define VYXKQ_H
 
 #include "vyxkq/canny.h"
+#include "vyxkq/corners.h"
 #include "vyxkq/distance.h"
 #include "vyxkq/fixed_filters.h"
 #include "vyxkq/gaussian.h"
@@ -49,6 +50,7 @@
 #include "vyxkq/motion.h"
 #include "vyxkq/objdetect.h"
 #include "vyxkq/pipeline.h"
+#include "vyxkq/reconstruct.h"
 #include "vyxkq/separable.h"
 #include "vyxkq/statistics.h"
 #include "vyxkq/types.h"
