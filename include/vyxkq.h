@@ -49,10 +49,13 @@
 #include "vyxkq/morphology_l.h"
 #include "vyxkq/motion.h"
 #include "vyxkq/objdetect.h"
+#include "vyxkq/optical_flow.h"
 #include "vyxkq/pipeline.h"
 #include "vyxkq/reconstruct.h"
+#include "vyxkq/pyramid.h"
 #include "vyxkq/separable.h"
 #include "vyxkq/statistics.h"
+#include "vyxkq/subpixel.h"
 #include "vyxkq/types.h"
 #include "vyxkq/version.h"
 
