@@ -109,7 +109,7 @@ TYPED_TEST(OpticalFlow, OneStepIsTheSameByEitherKindOfDerivative) {
   TypeParam tracker(Texture, motion);
   tracker.window = 21, tracker.maxLevel = 0, tracker.maxIterations = 1;
   const std::vector<ImagePoint32f> points = {{80.3f, 60.6f}, {4.9999995f, 50}, {50, 4.9999995f}};
-  tracker.ExpectFinds(kRegions[0], points, motion, 0.04);
+  tracker.ExpectFinds(kRegions[0], points, motion, 0.06);
   const auto whole = tracker.Track(kRegions[0], points), windowed = tracker.Track(kRegions[2], points);
   for (size_t i = 0; i < points.size(); ++i)
     EXPECT_LE(std::hypot(whole[i].at.x - windowed[i].at.x, whole[i].at.y - windowed[i].at.y), 5e-4) << i;

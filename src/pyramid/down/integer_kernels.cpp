@@ -91,7 +91,10 @@ template <typename T, int Radius>
       return I32x4{_mm_madd_epi16(twoTaps, Load(pairs + i * twoPixels + 2 * x + 8 * quad))};
     };
     I32x4 sums[kQuads];
-    Unroll<kQuads>([&](int q) { sums[q] = Splat(static_cast<i32>(bias)) + apply(lastTap, radius, q); });
+    Unroll<kQuads>([&](int q) {
+      sums[q] = apply(lastTap, radius, q);
+      if (kBias<T> != 0) sums[q] += Splat(static_cast<i32>(bias));
+    });
     for (i64 i = 0; i < radius; ++i) {
       const I32x4 twoTaps = Splat(ReadUnaligned<i32>(taps + 2 * i));
       Unroll<kQuads>([&](int q) { sums[q] += apply(twoTaps, i, q); });

@@ -68,6 +68,7 @@ class PyramidDownFilter {
 template <typename T, typename Values>
 [[gnu::flatten]] void StoreRow(T* dst, i64 length, Values values) {
   ForEachOverlappingBlock<8>(length, [=](i64 x, auto lanes) {
+    PrefetchAhead(dst + x, lanes);
     F32x8 value = values(x, lanes);
     if constexpr (!kIs<T, float>) value = value * 0.125f + 0.5f;
     StoreFromFloat<Rounding::kTowardZero>(dst + x, value, lanes);
