@@ -25,8 +25,8 @@ constexpr bool IsFilterBorder(BorderType border) {
 
 // Reflects any position into 0 .. length - 1 without repeating the edge pixel, so with period 2 * length - 2.
 constexpr i64 MirrorIndex(i64 i, i64 length) {
-  if (length <= 1) return 0;
   const i64 period = 2 * length - 2;
+  if (period <= 0) return 0;
   if (i < 0) i = -i;
   if (i > period) i %= period;
   return i < length ? i : period - i;

@@ -86,7 +86,7 @@ VYX_INLINE void Store(float* dst, F32x4 value, Lanes lanes = {}) {
 // Into the range of an 8- or 16-bit type; a NaN gives its lowest value.
 template <typename T>
 VYX_INLINE F32x8 ClampTo(F32x8 value) {
-  return Min(Max(value, Splat<float>(kLowest<T>)), Splat<float>(kHighest<T>));
+  return Min(Max(value, Splat<float>(kLowest<T>)), Splat(static_cast<float>(kHighest<T>)));
 }
 
 template <typename T, int N>

@@ -32,7 +32,7 @@ class BlendWalk {
  public:
   BlendWalk(i64 sourceLength, float rate, const Tap<T>* taps, int kernelSize, Contribution* room)
       : sourceLength_(sourceLength), rate_(rate), taps_(taps), radius_(kernelSize / 2), room_(room) {
-    oldest_ = -std::llround(static_cast<float>(radius_) / rate);
+    oldest_ = -static_cast<i64>(std::floor(double{static_cast<float>(radius_) / rate} + 0.5));
     footprint_ = FootprintOf(oldest_);
   }
 
