@@ -40,6 +40,7 @@
 #include "vyxkq/corners.h"
 #include "vyxkq/distance.h"
 #include "vyxkq/fixed_filters.h"
+#include "vyxkq/flood_fill.h"
 #include "vyxkq/gaussian.h"
 #include "vyxkq/geometry.h"
 #include "vyxkq/hough.h"
@@ -58,5 +59,6 @@
 #include "vyxkq/subpixel.h"
 #include "vyxkq/types.h"
 #include "vyxkq/version.h"
+#include "vyxkq/watershed.h"
 
 #endif

@@ -1,0 +1,73 @@
+// A first-in-first-out queue of pixels for each of 256 levels. A pixel waits at most once, so one link for each pixel
+// threads all the queues.
+#pragma once
+
+#include <array>
+#include <bit>
+
+#include "core/types.h"
+
+namespace vyx::watershed {
+
+// The order in which a flood takes neighbours, in a plane of this pitch: W, E, N, S, NW, NE, SW, SE.
+constexpr std::array<i64, 8> NeighbourOffsets(i64 pitch) {
+  return {-1, 1, -pitch, pitch, -pitch - 1, -pitch + 1, pitch - 1, pitch + 1};
+}
+
+class LevelQueues {
+ public:
+  struct Entry {
+    i64 pixel;
+    u32 level;
+  };
+
+  // `links` has an element for every pixel that can be pushed, and needs no initial value.
+  explicit LevelQueues(u32* links) : links_(links) {
+    for (u32 level = 0; level < kLevels; ++level) tail_[level] = &head_[level];
+  }
+  LevelQueues(const LevelQueues&) = delete;
+  LevelQueues& operator=(const LevelQueues&) = delete;
+
+  VYX_INLINE bool IsEmpty() const { return (occupied_[0] | occupied_[1] | occupied_[2] | occupied_[3]) == 0; }
+
+  VYX_INLINE void Push(u32 level, i64 pixel) {
+    *tail_[level] = static_cast<u32>(pixel);
+    tail_[level] = &links_[pixel];
+    links_[pixel] = static_cast<u32>(pixel);  // the last of a queue links to itself
+    occupied_[level / 64] |= u64{1} << level % 64;
+  }
+
+  // The pixel that has waited longest at the lowest level.
+  VYX_INLINE Entry Pop() {
+    u32 word = 0;
+    while (occupied_[word] == 0) ++word;
+    const u32 level = word * 64 + std::countr_zero(occupied_[word]);
+    const u32 pixel = head_[level], next = links_[pixel];
+    head_[level] = next;
+    if (next == pixel) {
+      tail_[level] = &head_[level];
+      occupied_[word] &= occupied_[word] - 1;
+    }
+    __builtin_prefetch(&links_[next]);
+    return {pixel, level};
+  }
+
+  // Asks for the three rows around the pixel that follows the one just popped.
+  template <typename Cell>
+  VYX_INLINE void PrefetchNext(u32 level, const Cell* cells, i64 pitch) const {
+    const Cell* const next = cells + head_[level];
+    __builtin_prefetch(next - pitch);
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + pitch);
+  }
+
+ private:
+  static constexpr u32 kLevels = 256;
+
+  u32* links_;
+  u64 occupied_[kLevels / 64] = {};
+  u32 head_[kLevels] = {};
+  u32* tail_[kLevels];  // where the next pixel is linked in
+};
+
+}  // namespace vyx::watershed
