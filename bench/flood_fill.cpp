@@ -11,7 +11,8 @@ void InPlace(benchmark::State& state, const Plane<T>& original, int channels, Ru
   int size = 0;
   Check(vyxiFloodFillGetSize_Grad(roi, &size));
   std::vector<u8> buffer(size);
-  Measure(state, [&] { return run(image, buffer.data()); },
+  Measure(
+      state, [&] { return run(image, buffer.data()); },
       [&] { std::copy_n(original.data(), roi.width * roi.height * channels, image.data()); });
 }
 
@@ -39,7 +40,8 @@ void Label(benchmark::State& state) {
   const Plane<i32> dst(SceneSize());
   InPlace(state, SceneAbove(128), 1, [&](const Plane<u8>& src, u8* buffer) {
     int count = 0;
-    return vyxiLabelMarkers_8u32s_C1R(src.data(), src.step(), dst.data(), dst.step(), src.size(), 1, 1000000, NormInf, &count, buffer);
+    return vyxiLabelMarkers_8u32s_C1R(src.data(), src.step(), dst.data(), dst.step(), src.size(), 1, 1000000, NormInf,
+                                      &count, buffer);
   });
 }
 

@@ -12,7 +12,9 @@ void FromSeeds(benchmark::State& state, int norm, WatershedFlags flag) {
   int size = 0;
   Check(GetSize(roi, &size));
   std::vector<u8> buffer(size);
-  Measure(state, [&] { return Segment(src.data(), src.step(), markers.data(), markers.step(), roi, norm, flag, buffer.data()); },
+  Measure(
+      state,
+      [&] { return Segment(src.data(), src.step(), markers.data(), markers.step(), roi, norm, flag, buffer.data()); },
       [&] {
         std::fill_n(markers.data(), roi.width * roi.height, 0);
         for (int y = 32, k = 0; y < roi.height; y += 64)
@@ -20,14 +22,19 @@ void FromSeeds(benchmark::State& state, int norm, WatershedFlags flag) {
       });
 }
 
-constexpr auto kWatershed = FromSeeds<u8, 1, u16, vyxiSegmentWatershedGetBufferSize_8u16u_C1R, vyxiSegmentWatershed_8u16u_C1IR>;
+constexpr auto kWatershed =
+    FromSeeds<u8, 1, u16, vyxiSegmentWatershedGetBufferSize_8u16u_C1R, vyxiSegmentWatershed_8u16u_C1IR>;
 
 [[maybe_unused]] const bool kRegistered[] = {
     Add("Watershed/8u16u/Queue4", 100, kWatershed, NormL1, WatershedByQueue | WatershedLines4),
     Add("Watershed/8u16u/Queue8", kNoTarget, kWatershed, NormInf, WatershedByQueue | WatershedLines8),
     Add("Watershed/8u16u/Distance", kNoTarget, kWatershed, WatershedMetricChamfer, WatershedByDistance),
-    Add("Watershed/32f16u/Distance", kNoTarget, FromSeeds<float, 1, u16, vyxiSegmentWatershedGetBufferSize_32f16u_C1R, vyxiSegmentWatershed_32f16u_C1IR>, WatershedMetricCityBlock, WatershedByDistance),
-    Add("SegmentGradient/8u_C3", 130, FromSeeds<u8, 3, u8, vyxiSegmentGradientGetBufferSize_8u_C3R, vyxiSegmentGradient_8u_C3IR>, NormL1, WatershedLines4),
+    Add("Watershed/32f16u/Distance", kNoTarget,
+        FromSeeds<float, 1, u16, vyxiSegmentWatershedGetBufferSize_32f16u_C1R, vyxiSegmentWatershed_32f16u_C1IR>,
+        WatershedMetricCityBlock, WatershedByDistance),
+    Add("SegmentGradient/8u_C3", 130,
+        FromSeeds<u8, 3, u8, vyxiSegmentGradientGetBufferSize_8u_C3R, vyxiSegmentGradient_8u_C3IR>, NormL1,
+        WatershedLines4),
 };
 
 }  // namespace

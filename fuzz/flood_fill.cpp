@@ -24,11 +24,14 @@ void Fill(Input& in) {
     const ImagePoint seed = {in.Mostly(in.Between(0, roi.width - 1)), in.Mostly(in.Between(0, roi.height - 1))};
     const auto values = Values<T>(in, 3 * Channels);
     const auto value = [&](int i) {
-      if constexpr (Channels == 1) return values.data()[i];
-      else return in.MaybeNull(values.data() + i * Channels);
+      if constexpr (Channels == 1)
+        return values.data()[i];
+      else
+        return in.MaybeNull(values.data() + i * Channels);
     };
     FilledRegion region = {};
-    Function(in.MaybeNull(image.data()), image.HostileStep(in), roi, seed, value(0), value(Deltas)..., in.MaybeNull(&region), buffer);
+    Function(in.MaybeNull(image.data()), image.HostileStep(in), roi, seed, value(0), value(Deltas)...,
+             in.MaybeNull(&region), buffer);
     Require(region.area <= region.rect.width * region.rect.height, "a pixel was counted twice");
   });
 }
@@ -38,16 +41,20 @@ void Label(Input& in) {
     const Image<i32> dst(in, roi);
     const int low = in.Mostly(1), high = in.Mostly(in.Between(1, 255)), norm = in.Mostly(in.Bool());
     int count = 0;
-    dst.RequireWrittenUnlessRefused(vyxiLabelMarkers_8u32s_C1R(src.data(), src.HostileStep(in), dst.data(), dst.HostileStep(in), roi, low, high, norm, &count, buffer));
+    dst.RequireWrittenUnlessRefused(vyxiLabelMarkers_8u32s_C1R(
+        src.data(), src.HostileStep(in), dst.data(), dst.HostileStep(in), roi, low, high, norm, &count, buffer));
     vyxiLabelMarkers_8u_C1IR(src.data(), src.HostileStep(in), roi, low, high, norm, in.MaybeNull(&count), buffer);
   });
 }
 
 template <typename T, auto Function>
 void Speckles(Input& in) {
-  const auto getSize = [](ImageSize roi, int* size) { return vyxiMarkSpecklesGetBufferSize(roi, kDataType<T>, 1, size); };
+  const auto getSize = [](ImageSize roi, int* size) {
+    return vyxiMarkSpecklesGetBufferSize(roi, kDataType<T>, 1, size);
+  };
   WithImage<T>(in, 1, getSize, [&](const Image<T>& image, ImageSize roi, u8* buffer) {
-    Function(in.MaybeNull(image.data()), image.step(), roi, in.Value<T>(), in.Mostly(in.Between(0, 30)), in.Value<T>(), in.Mostly(NormL1), buffer);
+    Function(in.MaybeNull(image.data()), image.step(), roi, in.Value<T>(), in.Mostly(in.Between(0, 30)), in.Value<T>(),
+             in.Mostly(NormL1), buffer);
   });
 }
 

@@ -51,20 +51,34 @@ VYX_API Status vyxiLabelMarkersGetBufferSize_8u32s_C1R(ImageSize roiSize, int* p
  * @retval StatusOutOfRange      the seed is outside the region
  * @{
  */
-VYX_API Status vyxiFloodFill_4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_4Con_32s_C1IR(int32_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, int32_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_8Con_32s_C1IR(int32_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, int32_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                          uint8_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                          const uint8_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           uint16_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           const uint16_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_4Con_32s_C1IR(int32_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           int32_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           float newVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           const float* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                          uint8_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                          const uint8_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           uint16_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           const uint16_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_8Con_32s_C1IR(int32_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           int32_t newVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           float newVal, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                           const float* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -78,18 +92,42 @@ VYX_API Status vyxiFloodFill_8Con_32f_C3IR(float* pImage, int imageStep, ImageSi
  * @retval StatusOutOfRange      the seed is outside the region
  * @{
  */
-VYX_API Status vyxiFloodFill_Range4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, const float* pMinDelta, const float* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Range8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, const float* pMinDelta, const float* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               uint8_t newVal, uint8_t minDelta, uint8_t maxDelta,
+                                               FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               const uint8_t* pNewVal, const uint8_t* pMinDelta,
+                                               const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                                uint16_t newVal, uint16_t minDelta, uint16_t maxDelta,
+                                                FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                                const uint16_t* pNewVal, const uint16_t* pMinDelta,
+                                                const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                                float newVal, float minDelta, float maxDelta, FilledRegion* pRegion,
+                                                uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                                const float* pNewVal, const float* pMinDelta, const float* pMaxDelta,
+                                                FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               uint8_t newVal, uint8_t minDelta, uint8_t maxDelta,
+                                               FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               const uint8_t* pNewVal, const uint8_t* pMinDelta,
+                                               const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                                uint16_t newVal, uint16_t minDelta, uint16_t maxDelta,
+                                                FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                                const uint16_t* pNewVal, const uint16_t* pMinDelta,
+                                                const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                                float newVal, float minDelta, float maxDelta, FilledRegion* pRegion,
+                                                uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Range8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                                const float* pNewVal, const float* pMinDelta, const float* pMaxDelta,
+                                                FilledRegion* pRegion, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -105,18 +143,42 @@ VYX_API Status vyxiFloodFill_Range8Con_32f_C3IR(float* pImage, int imageStep, Im
  * @retval StatusOutOfRange      the seed is outside the region, or a delta is negative
  * @{
  */
-VYX_API Status vyxiFloodFill_Grad4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, const float* pMinDelta, const float* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
-VYX_API Status vyxiFloodFill_Grad8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, const float* pMinDelta, const float* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                              uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion,
+                                              uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                              const uint8_t* pNewVal, const uint8_t* pMinDelta,
+                                              const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               uint16_t newVal, uint16_t minDelta, uint16_t maxDelta,
+                                               FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               const uint16_t* pNewVal, const uint16_t* pMinDelta,
+                                               const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               float newVal, float minDelta, float maxDelta, FilledRegion* pRegion,
+                                               uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               const float* pNewVal, const float* pMinDelta, const float* pMaxDelta,
+                                               FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                              uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion,
+                                              uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                              const uint8_t* pNewVal, const uint8_t* pMinDelta,
+                                              const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               uint16_t newVal, uint16_t minDelta, uint16_t maxDelta,
+                                               FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               const uint16_t* pNewVal, const uint16_t* pMinDelta,
+                                               const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               float newVal, float minDelta, float maxDelta, FilledRegion* pRegion,
+                                               uint8_t* pBuffer);
+VYX_API Status vyxiFloodFill_Grad8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                               const float* pNewVal, const float* pMinDelta, const float* pMaxDelta,
+                                               FilledRegion* pRegion, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -132,9 +194,13 @@ VYX_API Status vyxiFloodFill_Grad8Con_32f_C3IR(float* pImage, int imageStep, Ima
  * @retval StatusBadArgument     not 1 <= minLabel <= maxLabel < the largest value of the type, or another norm
  * @{
  */
-VYX_API Status vyxiLabelMarkers_8u_C1IR(uint8_t* pMarker, int markerStep, ImageSize roiSize, int minLabel, int maxLabel, NormType norm, int* pNumber, uint8_t* pBuffer);
-VYX_API Status vyxiLabelMarkers_16u_C1IR(uint16_t* pMarker, int markerStep, ImageSize roiSize, int minLabel, int maxLabel, NormType norm, int* pNumber, uint8_t* pBuffer);
-VYX_API Status vyxiLabelMarkers_8u32s_C1R(const uint8_t* pSrc, int srcStep, int32_t* pDst, int dstStep, ImageSize roiSize, int minLabel, int maxLabel, NormType norm, int* pNumber, uint8_t* pBuffer);
+VYX_API Status vyxiLabelMarkers_8u_C1IR(uint8_t* pMarker, int markerStep, ImageSize roiSize, int minLabel, int maxLabel,
+                                        NormType norm, int* pNumber, uint8_t* pBuffer);
+VYX_API Status vyxiLabelMarkers_16u_C1IR(uint16_t* pMarker, int markerStep, ImageSize roiSize, int minLabel,
+                                         int maxLabel, NormType norm, int* pNumber, uint8_t* pBuffer);
+VYX_API Status vyxiLabelMarkers_8u32s_C1R(const uint8_t* pSrc, int srcStep, int32_t* pDst, int dstStep,
+                                          ImageSize roiSize, int minLabel, int maxLabel, NormType norm, int* pNumber,
+                                          uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -154,7 +220,8 @@ VYX_API Status vyxiMarkSpecklesGetBufferSize(ImageSize roiSize, DataType dataTyp
 /**
  * @name Speckle marking
  * Sets every region of at most `maxSpeckleSize` pixels to `speckleVal`. Pixels that share an edge are in one region if
- * they differ by at most `maxPixDiff`, so a negative one joins nothing. Pixels that equal `speckleVal` are in no region.
+ * they differ by at most `maxPixDiff`, so a negative one joins nothing. Pixels that equal `speckleVal` are in no
+ * region.
  * **The step is not tested.**
  *
  * @retval StatusNullPointer  a pointer is null
@@ -162,10 +229,14 @@ VYX_API Status vyxiMarkSpecklesGetBufferSize(ImageSize roiSize, DataType dataTyp
  * @retval StatusBadNorm      the norm is not #NormL1
  * @{
  */
-VYX_API Status vyxiMarkSpeckles_8u_C1IR(uint8_t* pSrcDst, int srcDstStep, ImageSize roiSize, uint8_t speckleVal, int maxSpeckleSize, uint8_t maxPixDiff, NormType norm, uint8_t* pBuffer);
-VYX_API Status vyxiMarkSpeckles_16u_C1IR(uint16_t* pSrcDst, int srcDstStep, ImageSize roiSize, uint16_t speckleVal, int maxSpeckleSize, uint16_t maxPixDiff, NormType norm, uint8_t* pBuffer);
-VYX_API Status vyxiMarkSpeckles_16s_C1IR(int16_t* pSrcDst, int srcDstStep, ImageSize roiSize, int16_t speckleVal, int maxSpeckleSize, int16_t maxPixDiff, NormType norm, uint8_t* pBuffer);
-VYX_API Status vyxiMarkSpeckles_32f_C1IR(float* pSrcDst, int srcDstStep, ImageSize roiSize, float speckleVal, int maxSpeckleSize, float maxPixDiff, NormType norm, uint8_t* pBuffer);
+VYX_API Status vyxiMarkSpeckles_8u_C1IR(uint8_t* pSrcDst, int srcDstStep, ImageSize roiSize, uint8_t speckleVal,
+                                        int maxSpeckleSize, uint8_t maxPixDiff, NormType norm, uint8_t* pBuffer);
+VYX_API Status vyxiMarkSpeckles_16u_C1IR(uint16_t* pSrcDst, int srcDstStep, ImageSize roiSize, uint16_t speckleVal,
+                                         int maxSpeckleSize, uint16_t maxPixDiff, NormType norm, uint8_t* pBuffer);
+VYX_API Status vyxiMarkSpeckles_16s_C1IR(int16_t* pSrcDst, int srcDstStep, ImageSize roiSize, int16_t speckleVal,
+                                         int maxSpeckleSize, int16_t maxPixDiff, NormType norm, uint8_t* pBuffer);
+VYX_API Status vyxiMarkSpeckles_32f_C1IR(float* pSrcDst, int srcDstStep, ImageSize roiSize, float speckleVal,
+                                         int maxSpeckleSize, float maxPixDiff, NormType norm, uint8_t* pBuffer);
 /** @} */
 
 /** @} */

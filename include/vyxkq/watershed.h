@@ -9,8 +9,8 @@
 
 /**
  * @defgroup watershed Segmentation from markers
- * Grows the non-zero pixels of a marker image, the seeds, over its zero pixels, in place. Labels are not renumbered, and
- * the result is fully determined, ties included. The source is only read.
+ * Grows the non-zero pixels of a marker image, the seeds, over its zero pixels, in place. Labels are not renumbered,
+ * and the result is fully determined, ties included. The source is only read.
  * @{
  */
 
@@ -70,9 +70,12 @@ VYX_API Status vyxiSegmentGradientGetBufferSize_8u_C3R(ImageSize roiSize, int* p
  * @retval StatusBadArgument     no method is set, or the method does not accept the norm
  * @{
  */
-VYX_API Status vyxiSegmentWatershed_8u_C1IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep, ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer);
-VYX_API Status vyxiSegmentWatershed_8u16u_C1IR(const uint8_t* pSrc, int srcStep, uint16_t* pMarker, int markerStep, ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer);
-VYX_API Status vyxiSegmentWatershed_32f16u_C1IR(const float* pSrc, int srcStep, uint16_t* pMarker, int markerStep, ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer);
+VYX_API Status vyxiSegmentWatershed_8u_C1IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep,
+                                            ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer);
+VYX_API Status vyxiSegmentWatershed_8u16u_C1IR(const uint8_t* pSrc, int srcStep, uint16_t* pMarker, int markerStep,
+                                               ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer);
+VYX_API Status vyxiSegmentWatershed_32f16u_C1IR(const float* pSrc, int srcStep, uint16_t* pMarker, int markerStep,
+                                                ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -91,8 +94,10 @@ VYX_API Status vyxiSegmentWatershed_32f16u_C1IR(const float* pSrc, int srcStep, 
  * @retval StatusBadArgument  the norm is not #NormInf (eight neighbours) or #NormL1 (four)
  * @{
  */
-VYX_API Status vyxiSegmentGradient_8u_C1IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep, ImageSize roiSize, NormType norm, WatershedFlags flag, uint8_t* pBuffer);
-VYX_API Status vyxiSegmentGradient_8u_C3IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep, ImageSize roiSize, NormType norm, WatershedFlags flag, uint8_t* pBuffer);
+VYX_API Status vyxiSegmentGradient_8u_C1IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep,
+                                           ImageSize roiSize, NormType norm, WatershedFlags flag, uint8_t* pBuffer);
+VYX_API Status vyxiSegmentGradient_8u_C3IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep,
+                                           ImageSize roiSize, NormType norm, WatershedFlags flag, uint8_t* pBuffer);
 /** @} */
 
 /**
@@ -107,8 +112,10 @@ VYX_API Status vyxiSegmentGradient_8u_C3IR(const uint8_t* pSrc, int srcStep, uin
  * @retval StatusBadArgument     the norm is not #NormInf (eight neighbours) or #NormL1 (four)
  * @{
  */
-VYX_API Status vyxiBoundSegments_8u_C1IR(uint8_t* pMarker, int markerStep, ImageSize roiSize, uint8_t val, NormType norm);
-VYX_API Status vyxiBoundSegments_16u_C1IR(uint16_t* pMarker, int markerStep, ImageSize roiSize, uint16_t val, NormType norm);
+VYX_API Status vyxiBoundSegments_8u_C1IR(uint8_t* pMarker, int markerStep, ImageSize roiSize, uint8_t val,
+                                         NormType norm);
+VYX_API Status vyxiBoundSegments_16u_C1IR(uint16_t* pMarker, int markerStep, ImageSize roiSize, uint16_t val,
+                                          NormType norm);
 /** @} */
 
 /** @} */

@@ -150,50 +150,72 @@ Status vyxiFloodFillGetSize_Grad(ImageSize roiSize, int* pBufferSize) {
   return GetGradientBufferSize(roiSize, pBufferSize);
 }
 
-Status vyxiFloodFill_Grad4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                      uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion,
+                                      uint8_t* pBuffer) {
   return GradientFill<u8, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                      const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta,
+                                      FilledRegion* pRegion, uint8_t* pBuffer) {
   return GradientFill<u8, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion,
+                                       uint8_t* pBuffer) {
   return GradientFill<u16, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta,
+                                       FilledRegion* pRegion, uint8_t* pBuffer) {
   return GradientFill<u16, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal,
+                                       float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
   return GradientFill<float, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, const float* pMinDelta, const float* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       const float* pNewVal, const float* pMinDelta, const float* pMaxDelta,
+                                       FilledRegion* pRegion, uint8_t* pBuffer) {
   return GradientFill<float, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                      uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion,
+                                      uint8_t* pBuffer) {
   return GradientFill<u8, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                      const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta,
+                                      FilledRegion* pRegion, uint8_t* pBuffer) {
   return GradientFill<u8, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion,
+                                       uint8_t* pBuffer) {
   return GradientFill<u16, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta,
+                                       FilledRegion* pRegion, uint8_t* pBuffer) {
   return GradientFill<u16, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal,
+                                       float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
   return GradientFill<float, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Grad8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, const float* pMinDelta, const float* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Grad8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       const float* pNewVal, const float* pMinDelta, const float* pMaxDelta,
+                                       FilledRegion* pRegion, uint8_t* pBuffer) {
   return GradientFill<float, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }

@@ -59,14 +59,19 @@ Status vyxiLabelMarkersGetBufferSize_8u32s_C1R(ImageSize roiSize, int* pBufferSi
   return GetSpanBufferSize(roiSize, pBufferSize);
 }
 
-Status vyxiLabelMarkers_8u_C1IR(uint8_t* pMarker, int markerStep, ImageSize roiSize, int minLabel, int maxLabel, NormType norm, int* pNumber, uint8_t* pBuffer) {
-  return LabelMarkers<u8, u8>({pMarker, markerStep}, {pMarker, markerStep}, roiSize, minLabel, maxLabel, norm, pNumber, pBuffer);
+Status vyxiLabelMarkers_8u_C1IR(uint8_t* pMarker, int markerStep, ImageSize roiSize, int minLabel, int maxLabel,
+                                NormType norm, int* pNumber, uint8_t* pBuffer) {
+  return LabelMarkers<u8, u8>({pMarker, markerStep}, {pMarker, markerStep}, roiSize, minLabel, maxLabel, norm, pNumber,
+                              pBuffer);
 }
 
-Status vyxiLabelMarkers_16u_C1IR(uint16_t* pMarker, int markerStep, ImageSize roiSize, int minLabel, int maxLabel, NormType norm, int* pNumber, uint8_t* pBuffer) {
-  return LabelMarkers<u16, u16>({pMarker, markerStep}, {pMarker, markerStep}, roiSize, minLabel, maxLabel, norm, pNumber, pBuffer);
+Status vyxiLabelMarkers_16u_C1IR(uint16_t* pMarker, int markerStep, ImageSize roiSize, int minLabel, int maxLabel,
+                                 NormType norm, int* pNumber, uint8_t* pBuffer) {
+  return LabelMarkers<u16, u16>({pMarker, markerStep}, {pMarker, markerStep}, roiSize, minLabel, maxLabel, norm,
+                                pNumber, pBuffer);
 }
 
-Status vyxiLabelMarkers_8u32s_C1R(const uint8_t* pSrc, int srcStep, int32_t* pDst, int dstStep, ImageSize roiSize, int minLabel, int maxLabel, NormType norm, int* pNumber, uint8_t* pBuffer) {
+Status vyxiLabelMarkers_8u32s_C1R(const uint8_t* pSrc, int srcStep, int32_t* pDst, int dstStep, ImageSize roiSize,
+                                  int minLabel, int maxLabel, NormType norm, int* pNumber, uint8_t* pBuffer) {
   return LabelMarkers<u8, i32>({pSrc, srcStep}, {pDst, dstStep}, roiSize, minLabel, maxLabel, norm, pNumber, pBuffer);
 }

@@ -68,10 +68,12 @@ VYX_INLINE u32 TestPixels(i64 available, Test test) {
   constexpr int kElements = kBlock * Channels;
   u64 bits = 0;
   if (available >= kBlock) [[likely]] {
-    Unroll<kElements / kLanes<T>>([&](auto i) { bits |= u64{test(i * kLanes<T>, Whole<kLanes<T>>{})} << i * kLanes<T>; });
+    Unroll<kElements / kLanes<T>>(
+        [&](auto i) { bits |= u64{test(i * kLanes<T>, Whole<kLanes<T>>{})} << i * kLanes<T>; });
   } else {
     const int length = static_cast<int>(available) * Channels;
-    for (int i = 0; i < length; i += kLanes<T>) bits |= u64{test(i, Partial<kLanes<T>>{std::min(length - i, kLanes<T>)})} << i;
+    for (int i = 0; i < length; i += kLanes<T>)
+      bits |= u64{test(i, Partial<kLanes<T>>{std::min(length - i, kLanes<T>)})} << i;
     bits &= (u64{1} << length) - 1;
   }
   return Channels == 1 ? static_cast<u32>(bits) : AllOfEachThree(bits);

@@ -30,8 +30,8 @@ void FillWithin(int neighbours, Rows<T> image, ImageSize roi, ImagePoint seed, B
 }
 
 template <typename T, int Channels>
-Status ExactFill(int neighbours, Rows<T> image, ImageSize roi, ImagePoint seed, const T* newValue,
-                 FilledRegion* region, u8* buffer) {
+Status ExactFill(int neighbours, Rows<T> image, ImageSize roi, ImagePoint seed, const T* newValue, FilledRegion* region,
+                 u8* buffer) {
   if (const Status status = CheckFill(image, roi, Channels, seed, newValue, region, buffer)) return status;
 
   const auto old = PixelAt<T, Channels>(image[seed.y] + i64{seed.x} * Channels);
@@ -67,110 +67,144 @@ Status RangeFill(int neighbours, Rows<T> image, ImageSize roi, ImagePoint seed, 
 using namespace vyx;
 using namespace vyx::fill;
 
-Status vyxiFloodFillGetSize(ImageSize roiSize, int* pBufferSize) {
-  return GetSpanBufferSize(roiSize, pBufferSize);
-}
+Status vyxiFloodFillGetSize(ImageSize roiSize, int* pBufferSize) { return GetSpanBufferSize(roiSize, pBufferSize); }
 
-Status vyxiFloodFill_4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal,
+                                  FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<u8, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                  const uint8_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<u8, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal,
+                                   FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<u16, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                   const uint16_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<u16, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_4Con_32s_C1IR(int32_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, int32_t newVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_4Con_32s_C1IR(int32_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, int32_t newVal,
+                                   FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<i32, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal,
+                                   FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<float, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                   const float* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<float, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal,
+                                  FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<u8, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                  const uint8_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<u8, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal,
+                                   FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<u16, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                   const uint16_t* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<u16, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_8Con_32s_C1IR(int32_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, int32_t newVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_8Con_32s_C1IR(int32_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, int32_t newVal,
+                                   FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<i32, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal,
+                                   FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<float, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                   const float* pNewVal, FilledRegion* pRegion, uint8_t* pBuffer) {
   return ExactFill<float, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range4Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion,
+                                       uint8_t* pBuffer) {
   return RangeFill<u8, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range4Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta,
+                                       FilledRegion* pRegion, uint8_t* pBuffer) {
   return RangeFill<u8, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range4Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                        uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion,
+                                        uint8_t* pBuffer) {
   return RangeFill<u16, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range4Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                        const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta,
+                                        FilledRegion* pRegion, uint8_t* pBuffer) {
   return RangeFill<u16, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range4Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal,
+                                        float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
   return RangeFill<float, 1>(4, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, const float* pMinDelta, const float* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range4Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                        const float* pNewVal, const float* pMinDelta, const float* pMaxDelta,
+                                        FilledRegion* pRegion, uint8_t* pBuffer) {
   return RangeFill<float, 3>(4, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range8Con_8u_C1IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       uint8_t newVal, uint8_t minDelta, uint8_t maxDelta, FilledRegion* pRegion,
+                                       uint8_t* pBuffer) {
   return RangeFill<u8, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range8Con_8u_C3IR(uint8_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                       const uint8_t* pNewVal, const uint8_t* pMinDelta, const uint8_t* pMaxDelta,
+                                       FilledRegion* pRegion, uint8_t* pBuffer) {
   return RangeFill<u8, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range8Con_16u_C1IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                        uint16_t newVal, uint16_t minDelta, uint16_t maxDelta, FilledRegion* pRegion,
+                                        uint8_t* pBuffer) {
   return RangeFill<u16, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range8Con_16u_C3IR(uint16_t* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                        const uint16_t* pNewVal, const uint16_t* pMinDelta, const uint16_t* pMaxDelta,
+                                        FilledRegion* pRegion, uint8_t* pBuffer) {
   return RangeFill<u16, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal, float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range8Con_32f_C1IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, float newVal,
+                                        float minDelta, float maxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
   return RangeFill<float, 1>(8, {pImage, imageStep}, roiSize, seed, &newVal, &minDelta, &maxDelta, pRegion, pBuffer);
 }
 
-Status vyxiFloodFill_Range8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed, const float* pNewVal, const float* pMinDelta, const float* pMaxDelta, FilledRegion* pRegion, uint8_t* pBuffer) {
+Status vyxiFloodFill_Range8Con_32f_C3IR(float* pImage, int imageStep, ImageSize roiSize, ImagePoint seed,
+                                        const float* pNewVal, const float* pMinDelta, const float* pMaxDelta,
+                                        FilledRegion* pRegion, uint8_t* pBuffer) {
   return RangeFill<float, 3>(8, {pImage, imageStep}, roiSize, seed, pNewVal, pMinDelta, pMaxDelta, pRegion, pBuffer);
 }

@@ -34,8 +34,8 @@ class OpenPixels {
     WriteUnaligned(bytes_ + firstRow * rowBytes_ - 8, u64{0});
   }
 
-  // Makes row y, which is or adjoins a tested row, ready. testRow(y) returns a function from x to the open pixels of the
-  // block that starts there.
+  // Makes row y, which is or adjoins a tested row, ready. testRow(y) returns a function from x to the open pixels of
+  // the block that starts there.
   template <typename TestRow>
   VYX_INLINE void Reach(i64 y, const TestRow& testRow) {
     if (y < top_ || y >= bottom_) Extend(y, testRow(y));
@@ -106,7 +106,8 @@ class SpanStack {
   VYX_INLINE bool IsEmpty() const { return top_ == bottom_; }
 
   VYX_INLINE void Push(Span span) {
-    WriteUnaligned(top_, FillSpan{static_cast<u32>(span.y * width_ + span.begin), static_cast<u32>(span.end - span.begin)});
+    WriteUnaligned(top_,
+                   FillSpan{static_cast<u32>(span.y * width_ + span.begin), static_cast<u32>(span.end - span.begin)});
     top_ += sizeof(FillSpan);
   }
 
@@ -142,7 +143,10 @@ class Painter {
   }
 
   void Report(FilledRegion* result) const {
-    FilledRegion region = {static_cast<double>(area_), {}, {static_cast<int>(left_), static_cast<int>(top_), static_cast<int>(right_ - left_), static_cast<int>(bottom_ - top_)}};
+    FilledRegion region = {static_cast<double>(area_),
+                           {},
+                           {static_cast<int>(left_), static_cast<int>(top_), static_cast<int>(right_ - left_),
+                            static_cast<int>(bottom_ - top_)}};
     std::copy(value_.begin(), value_.end(), region.value);
     WriteUnaligned(result, region);
   }

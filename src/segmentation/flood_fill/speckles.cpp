@@ -1,5 +1,5 @@
-// Speckle marking. Each row is cut into runs of linked pixels, runs that are linked across rows are united, and a second
-// pass paints the runs of the small regions. Runs are numbered in raster order.
+// Speckle marking. Each row is cut into runs of linked pixels, runs that are linked across rows are united, and a
+// second pass paints the runs of the small regions. Runs are numbered in raster order.
 
 #include "segmentation/flood_fill/span_fill.h"
 
@@ -99,7 +99,8 @@ Status GetSpeckleBufferSize(ImageSize roi, DataType type, int channels, int* siz
 }
 
 template <typename T>
-Status MarkSpeckles(Rows<T> image, ImageSize roi, T speckleValue, int maxSize, T maxPixDiff, NormType norm, u8* buffer) {
+Status MarkSpeckles(Rows<T> image, ImageSize roi, T speckleValue, int maxSize, T maxPixDiff, NormType norm,
+                    u8* buffer) {
   if (AnyNull(image, buffer)) return StatusNullPointer;
   if (IsEmpty(roi)) return StatusBadSize;
   if (norm != NormL1) return StatusBadNorm;
@@ -114,7 +115,8 @@ Status MarkSpeckles(Rows<T> image, ImageSize roi, T speckleValue, int maxSize, T
     T* const row = image[y];
     ForEachRun(ends[y], roi.width, [&](i64 begin, i64 end) {
       // A pixel that equals the speckle value is a run by itself, and stays: it may be the other zero.
-      if (regions.SizeAround(run++) <= maxSize && row[begin] != speckleValue) std::fill(row + begin, row + end, speckleValue);
+      if (regions.SizeAround(run++) <= maxSize && row[begin] != speckleValue)
+        std::fill(row + begin, row + end, speckleValue);
     });
   }
   return StatusOk;
@@ -130,18 +132,22 @@ Status vyxiMarkSpecklesGetBufferSize(ImageSize roiSize, DataType dataType, int n
   return GetSpeckleBufferSize(roiSize, dataType, numChannels, pBufferSize);
 }
 
-Status vyxiMarkSpeckles_8u_C1IR(uint8_t* pSrcDst, int srcDstStep, ImageSize roiSize, uint8_t speckleVal, int maxSpeckleSize, uint8_t maxPixDiff, NormType norm, uint8_t* pBuffer) {
+Status vyxiMarkSpeckles_8u_C1IR(uint8_t* pSrcDst, int srcDstStep, ImageSize roiSize, uint8_t speckleVal,
+                                int maxSpeckleSize, uint8_t maxPixDiff, NormType norm, uint8_t* pBuffer) {
   return MarkSpeckles<u8>({pSrcDst, srcDstStep}, roiSize, speckleVal, maxSpeckleSize, maxPixDiff, norm, pBuffer);
 }
 
-Status vyxiMarkSpeckles_16u_C1IR(uint16_t* pSrcDst, int srcDstStep, ImageSize roiSize, uint16_t speckleVal, int maxSpeckleSize, uint16_t maxPixDiff, NormType norm, uint8_t* pBuffer) {
+Status vyxiMarkSpeckles_16u_C1IR(uint16_t* pSrcDst, int srcDstStep, ImageSize roiSize, uint16_t speckleVal,
+                                 int maxSpeckleSize, uint16_t maxPixDiff, NormType norm, uint8_t* pBuffer) {
   return MarkSpeckles<u16>({pSrcDst, srcDstStep}, roiSize, speckleVal, maxSpeckleSize, maxPixDiff, norm, pBuffer);
 }
 
-Status vyxiMarkSpeckles_16s_C1IR(int16_t* pSrcDst, int srcDstStep, ImageSize roiSize, int16_t speckleVal, int maxSpeckleSize, int16_t maxPixDiff, NormType norm, uint8_t* pBuffer) {
+Status vyxiMarkSpeckles_16s_C1IR(int16_t* pSrcDst, int srcDstStep, ImageSize roiSize, int16_t speckleVal,
+                                 int maxSpeckleSize, int16_t maxPixDiff, NormType norm, uint8_t* pBuffer) {
   return MarkSpeckles<i16>({pSrcDst, srcDstStep}, roiSize, speckleVal, maxSpeckleSize, maxPixDiff, norm, pBuffer);
 }
 
-Status vyxiMarkSpeckles_32f_C1IR(float* pSrcDst, int srcDstStep, ImageSize roiSize, float speckleVal, int maxSpeckleSize, float maxPixDiff, NormType norm, uint8_t* pBuffer) {
+Status vyxiMarkSpeckles_32f_C1IR(float* pSrcDst, int srcDstStep, ImageSize roiSize, float speckleVal,
+                                 int maxSpeckleSize, float maxPixDiff, NormType norm, uint8_t* pBuffer) {
   return MarkSpeckles<float>({pSrcDst, srcDstStep}, roiSize, speckleVal, maxSpeckleSize, maxPixDiff, norm, pBuffer);
 }

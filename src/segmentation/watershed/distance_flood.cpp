@@ -17,7 +17,9 @@ constexpr i64 kUnlabelled = kHighest<u32>;  // loses to every labelled key, what
 
 // How much nearer than its nearer neighbour suggests a pixel is, when the keys of two neighbours differ by d on a grid
 // of spacing 64: 64 - d / 2 - sqrt(2 * 64^2 - d^2) / 2, rounded.
-constexpr u8 kEikonalCorrection[64] = {19, 18, 18, 17, 17, 16, 16, 15, 15, 14, 14, 14, 13, 13, 12, 12, 11, 11, 11, 10, 10, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1};
+constexpr u8 kEikonalCorrection[64] = {19, 18, 18, 17, 17, 16, 16, 15, 15, 14, 14, 14, 13, 13, 12, 12, 11, 11, 11,
+                                       10, 10, 9,  9,  9,  8,  8,  8,  7,  7,  7,  6,  6,  6,  5,  5,  5,  4,  4,
+                                       4,  4,  3,  3,  3,  3,  2,  2,  2,  2,  2,  1,  1,  1,  1,  1,  1,  1};
 
 // The first sweep only labels. The full sweep also follows parents that were relabelled, and flags the neighbours of
 // each change; the flagged sweeps do the same for flagged pixels alone.

@@ -23,7 +23,8 @@ struct Move {
 };
 
 // By parent. Seeds and unreached pixels are their own.
-inline constexpr Move kMoveToParent[10] = {{0, 0}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {0, 0}};
+inline constexpr Move kMoveToParent[10] = {{0, 0},  {1, 0},  {1, -1}, {0, -1}, {-1, -1},
+                                           {-1, 0}, {-1, 1}, {0, 1},  {1, 1},  {0, 0}};
 
 constexpr Move MoveTo(Parent parent) { return kMoveToParent[static_cast<int>(parent)]; }
 

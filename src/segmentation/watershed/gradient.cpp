@@ -80,7 +80,8 @@ template <int Count>
       // Most blocks touch no label. One more than a free cell or a barrier is 1 or 0.
       const i64 first = y * pitch + x + 1;
       U8x16 touched = _mm_setzero_si128();
-      Unroll<Count>([&](auto i) { touched = touched | (U8x16{Load(cells + first + offsets[i], lanes).bits} + Splat<u8>(1)); });
+      Unroll<Count>(
+          [&](auto i) { touched = touched | (U8x16{Load(cells + first + offsets[i], lanes).bits} + Splat<u8>(1)); });
       if (_mm_testz_si128(touched, Splat<u32>(0xFEu << kLabelShift))) return;
 
       for (i64 pixel = first; pixel < first + lanes.count; ++pixel) {
@@ -193,10 +194,12 @@ Status vyxiSegmentGradientGetBufferSize_8u_C3R(ImageSize roiSize, int* pBufferSi
   return GetBufferSize(roiSize, pBufferSize);
 }
 
-Status vyxiSegmentGradient_8u_C1IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep, ImageSize roiSize, NormType norm, WatershedFlags flag, uint8_t* pBuffer) {
+Status vyxiSegmentGradient_8u_C1IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep,
+                                   ImageSize roiSize, NormType norm, WatershedFlags flag, uint8_t* pBuffer) {
   return SegmentGradient<1>({pSrc, srcStep}, {pMarker, markerStep}, roiSize, norm, flag, pBuffer);
 }
 
-Status vyxiSegmentGradient_8u_C3IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep, ImageSize roiSize, NormType norm, WatershedFlags flag, uint8_t* pBuffer) {
+Status vyxiSegmentGradient_8u_C3IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep,
+                                   ImageSize roiSize, NormType norm, WatershedFlags flag, uint8_t* pBuffer) {
   return SegmentGradient<3>({pSrc, srcStep}, {pMarker, markerStep}, roiSize, norm, flag, pBuffer);
 }

@@ -74,7 +74,8 @@ template <int Neighbours, Lines Rule>
       const i64 reached = pixel + offsets[std::countr_zero(open)];
       Cell& cell = basins.cells[reached];
       queues.Push(std::max<u32>(cell.level, level), reached);
-      cell.label = Rule == Lines::kNone ? basins.cells[pixel].label : basins.AgreedLabel<static_cast<int>(Rule)>(reached);
+      cell.label =
+          Rule == Lines::kNone ? basins.cells[pixel].label : basins.AgreedLabel<static_cast<int>(Rule)>(reached);
     }
   }
 }

@@ -63,14 +63,17 @@ Status vyxiSegmentWatershedGetBufferSize_32f16u_C1R(ImageSize roiSize, int* pBuf
   return GetFloatBufferSize(roiSize, pBufferSize);
 }
 
-Status vyxiSegmentWatershed_8u_C1IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep, ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer) {
+Status vyxiSegmentWatershed_8u_C1IR(const uint8_t* pSrc, int srcStep, uint8_t* pMarker, int markerStep,
+                                    ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer) {
   return Segment<u8, u8>({pSrc, srcStep}, {pMarker, markerStep}, roiSize, norm, flag, pBuffer);
 }
 
-Status vyxiSegmentWatershed_8u16u_C1IR(const uint8_t* pSrc, int srcStep, uint16_t* pMarker, int markerStep, ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer) {
+Status vyxiSegmentWatershed_8u16u_C1IR(const uint8_t* pSrc, int srcStep, uint16_t* pMarker, int markerStep,
+                                       ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer) {
   return Segment<u8, u16>({pSrc, srcStep}, {pMarker, markerStep}, roiSize, norm, flag, pBuffer);
 }
 
-Status vyxiSegmentWatershed_32f16u_C1IR(const float* pSrc, int srcStep, uint16_t* pMarker, int markerStep, ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer) {
+Status vyxiSegmentWatershed_32f16u_C1IR(const float* pSrc, int srcStep, uint16_t* pMarker, int markerStep,
+                                        ImageSize roiSize, int norm, WatershedFlags flag, uint8_t* pBuffer) {
   return Segment<float, u16>({pSrc, srcStep}, {pMarker, markerStep}, roiSize, norm, flag, pBuffer);
 }

@@ -3,7 +3,8 @@
 namespace vyx::test {
 namespace {
 
-const std::vector<ImageSize> kSizes = {{1, 1}, {1, 9}, {2, 2}, {3, 3}, {3, 40}, {7, 3}, {8, 8}, {16, 4}, {17, 7}, {31, 1}, {63, 5}, {64, 9}, {150, 12}};
+const std::vector<ImageSize> kSizes = {{1, 1},  {1, 9},  {2, 2},  {3, 3},  {3, 40}, {7, 3},   {8, 8},
+                                       {16, 4}, {17, 7}, {31, 1}, {63, 5}, {64, 9}, {150, 12}};
 enum Shape { kFlat, kComb, kChecks, kBlobs, kNoise };
 const std::vector<Shape> kShapes = {kFlat, kComb, kChecks, kBlobs, kNoise};
 
@@ -12,19 +13,23 @@ template <typename T>
 Image<T> Pattern(ImageSize size, int channels, Shape shape, int base = 0) {
   return MakeImage<T>(size, channels, [&](int x, int y, int) {
     if (shape == kNoise) return base + RandomBetween(0, channels == 1 ? 9 : 4);
-    const bool set = shape == kFlat || (shape == kComb ? x % 2 == 0 || y % 3 == 1 : shape == kChecks ? (x + y) % 2 == 0 : RandomBetween(1, 4 * channels) > 1);
+    const bool set = shape == kFlat || (shape == kComb     ? x % 2 == 0 || y % 3 == 1
+                                        : shape == kChecks ? (x + y) % 2 == 0
+                                                           : RandomBetween(1, 4 * channels) > 1);
     return base + (set ? 9 : 0);
   });
 }
 
 // The pixels that steps with joins(from, to) reach from the seed.
-std::vector<ImagePoint> Reached(ImageSize size, ImagePoint seed, int neighbours, std::vector<bool>& seen, const std::function<bool(ImagePoint, ImagePoint)>& joins) {
+std::vector<ImagePoint> Reached(ImageSize size, ImagePoint seed, int neighbours, std::vector<bool>& seen,
+                                const std::function<bool(ImagePoint, ImagePoint)>& joins) {
   std::vector<ImagePoint> all = {seed};
   seen[seed.y * size.width + seed.x] = true;
   for (size_t i = 0; i < all.size(); ++i) {
     for (int k = 0; k < 9; ++k) {
       const ImagePoint to = {all[i].x + k % 3 - 1, all[i].y + k / 3 - 1};
-      if ((neighbours == 4 && k % 2 == 0) || to.x < 0 || to.y < 0 || to.x >= size.width || to.y >= size.height) continue;
+      if ((neighbours == 4 && k % 2 == 0) || to.x < 0 || to.y < 0 || to.x >= size.width || to.y >= size.height)
+        continue;
       if (seen[to.y * size.width + to.x] || !joins(all[i], to)) continue;
       seen[to.y * size.width + to.x] = true;
       all.push_back(to);
@@ -44,13 +49,15 @@ enum Kind { kExact, kRange, kGradient };
 template <Kind Test, typename T, int Channels>
 void ExpectFills(auto fill4, auto fill8) {
   for (const auto& [size, shape, neighbours] : Combine(kSizes, kShapes, List(4, 8))) {
-    const int base = kIs<T, u8, u16> && RandomBetween(0, 1) ? static_cast<int>(kHighest<u16> >> (kIs<T, u8> ? 8 : 0)) - 9 : 0;
+    const int base =
+        kIs<T, u8, u16> && RandomBetween(0, 1) ? static_cast<int>(kHighest<u16> >> (kIs<T, u8> ? 8 : 0)) - 9 : 0;
     const auto old = Pattern<T>(size, Channels, shape, base), image = old.Clone(), expected = old.Clone();
     const ImagePoint seed = {RandomBetween(0, size.width - 1), RandomBetween(0, size.height - 1)};
     T value[3], below[3] = {}, above[3] = {};
     for (int c = 0; c < 3; ++c) {
       value[c] = static_cast<T>(Test == kExact ? 20 + c : base + 8 - c);  // often within the range
-      if (Test != kExact) below[c] = static_cast<T>(RandomBetween(0, 5)), above[c] = static_cast<T>(RandomBetween(1, 5));
+      if (Test != kExact)
+        below[c] = static_cast<T>(RandomBetween(0, 5)), above[c] = static_cast<T>(RandomBetween(1, 5));
     }
 
     std::vector<bool> seen(size.width * size.height);
@@ -71,8 +78,10 @@ void ExpectFills(auto fill4, auto fill8) {
 
     const Buffer buffer = BufferFor(Test == kGradient ? vyxiFloodFillGetSize_Grad : vyxiFloodFillGetSize, size);
     const auto pass = [](const T* values) {
-      if constexpr (Channels == 1) return *values;
-      else return values;
+      if constexpr (Channels == 1)
+        return *values;
+      else
+        return values;
     };
     const auto fill = neighbours == 4 ? fill4 : fill8;
     FilledRegion r;
@@ -83,7 +92,8 @@ void ExpectFills(auto fill4, auto fill8) {
     }
     ASSERT_TRUE(Identical(image, expected)) << size << ", shape " << shape << ", " << neighbours << " neighbours";
     ASSERT_EQ(List(r.area, r.rect.x, r.rect.y, r.rect.width, r.rect.height, r.value[0], r.value[2]),
-              List<double>(pixels.size(), low.x, low.y, high.x - low.x + 1, high.y - low.y + 1, value[0], Channels == 3 ? value[2] : 0));
+              List<double>(pixels.size(), low.x, low.y, high.x - low.x + 1, high.y - low.y + 1, value[0],
+                           Channels == 3 ? value[2] : 0));
   }
 }
 
@@ -125,7 +135,8 @@ TEST(FloodFill, ExactFillWithTheSeedsValueWritesNothing) {
 TEST(FloodFill, NaNsAndNegativeDeltas) {
   const auto area = [](auto fill, int x, float below, float above) {
     FilledRegion region = {};
-    On(ImageOf<float>({4, 1}, {90, 0, NAN, 90}))(fill, ImagePoint{x, 0}, 5.0f, below, above, &region, Buffer(146).data());
+    On(ImageOf<float>({4, 1}, {90, 0, NAN, 90}))(fill, ImagePoint{x, 0}, 5.0f, below, above, &region,
+                                                 Buffer(146).data());
     return region.area;
   };
   EXPECT_EQ(area(vyxiFloodFill_Grad4Con_32f_C1IR, 1, 1, 1), 1);
@@ -144,7 +155,8 @@ TEST(LabelMarkers, NumbersComponentsInRasterOrderAndWraps) {
     for (int i = 0; i < std::ssize(seen); ++i) {
       const ImagePoint first = {i % size.width, i / size.width};
       if (seen[i] || src(first.x, first.y) == 0) continue;
-      for (const ImagePoint p : Reached(size, first, norm == NormL1 ? 4 : 8, seen, [&](auto, ImagePoint to) { return src(to.x, to.y) != 0; }))
+      for (const ImagePoint p : Reached(size, first, norm == NormL1 ? 4 : 8, seen,
+                                        [&](auto, ImagePoint to) { return src(to.x, to.y) != 0; }))
         expected(p.x, p.y) = 250 + count % 5;
       ++count;
     }
@@ -154,7 +166,8 @@ TEST(LabelMarkers, NumbersComponentsInRasterOrderAndWraps) {
     On(src, dst)(vyxiLabelMarkers_8u32s_C1R, 250, 254, norm, &counts[0], buffer.data());
     On(src)(vyxiLabelMarkers_8u_C1IR, 250, 254, norm, &counts[1], buffer.data());
     On(wide)(vyxiLabelMarkers_16u_C1IR, 250, 254, norm, &counts[2], buffer.data());
-    ASSERT_TRUE(Near(dst, expected, 0) && Near(src, expected, 0) && Near(wide, expected, 0)) << size << ", shape " << shape;
+    ASSERT_TRUE(Near(dst, expected, 0) && Near(src, expected, 0) && Near(wide, expected, 0))
+        << size << ", shape " << shape;
     ASSERT_EQ(counts, List(count, count, count));
   }
 }
@@ -217,13 +230,13 @@ TEST(FloodFill, Statuses) {
       return vyxiFloodFill_Grad4Con_32f_C1IR(image, step, roi, seed, 1, 0, delta, &region, buffer);
     }
   };
-  ExpectStatusesInOrder<Call>({image.data(), buffer.data()}, {
-      {"buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
-      {"height", [](Call& c) { c.roi.height = 0; }, StatusBadSize},
-      {"short step", [](Call& c) { c.step = 15; }, StatusBadStep},
-      {"odd step", [](Call& c) { c.step = 18; }, StatusMisalignedStep},
-      {"seed", [](Call& c) { c.seed.x = 4; }, StatusOutOfRange},
-      {"delta", [](Call& c) { c.delta = -0.5f; }, StatusOutOfRange}});
+  ExpectStatusesInOrder<Call>({image.data(), buffer.data()},
+                              {{"buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
+                               {"height", [](Call& c) { c.roi.height = 0; }, StatusBadSize},
+                               {"short step", [](Call& c) { c.step = 15; }, StatusBadStep},
+                               {"odd step", [](Call& c) { c.step = 18; }, StatusMisalignedStep},
+                               {"seed", [](Call& c) { c.seed.x = 4; }, StatusOutOfRange},
+                               {"delta", [](Call& c) { c.delta = -0.5f; }, StatusOutOfRange}});
 
   u8 pixel = 1;
   int count = 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "support/support.h"
@@ -48,7 +49,8 @@ void FloodByQueue(const Image<u8>& src, const Image<T>& m, int count, int flag) 
   for (int y = 0; y < m.height(); ++y) {
     for (int x = 0; x < m.width(); ++x) {
       if (m(x, y) == 0) continue;
-      if (std::ranges::any_of(Around({x, y}, count, m.size()), [&](ImagePoint q) { return m(q.x, q.y) == 0; })) queue.insert({src(x, y), {x, y}});
+      if (std::ranges::any_of(Around({x, y}, count, m.size()), [&](ImagePoint q) { return m(q.x, q.y) == 0; }))
+        queue.insert({src(x, y), {x, y}});
       const auto labels = labelsAround({x, y}, flag & WatershedLines8 ? 8 : 4);
       if (flag != 0 && labels.size() > labels.count(m(x, y))) m(x, y) = kHighest<T>;
     }
@@ -83,7 +85,9 @@ TEST(Watershed, QueueMatchesAPlainPriorityFlood) {
 
 void FloodByGradient(const Image<u8>& src, const Image<u8>& markers, int count, int flag) {
   const ImageSize size = src.size();
-  const auto m = MakeImage<u8>(size, 1, [&](int x, int y, int) { return Around({x, y}, 4, size).size() < 4 ? 255 : markers(x, y); });
+  const auto m = MakeImage<u8>(size, 1, [&](int x, int y, int) {
+    return Around({x, y}, 4, size).size() < 4 ? 255 : markers(x, y);
+  });
   const auto difference = [&](ImagePoint p, ImagePoint q) {
     int largest = 0;
     for (int c = 0; c < src.channels(); ++c) largest = std::max(largest, std::abs(src(p.x, p.y, c) - src(q.x, q.y, c)));
@@ -120,7 +124,8 @@ TEST(SegmentGradient, MatchesAPlainPriorityFlood) {
   for (const auto& [size, channels, norm, flag] : Combine(kSizes, List(1, 3), List(0, 1), kLineFlags)) {
     const auto src = Terrain(size, channels), markers = Seeds<u8>(size), expected = markers.Clone();
     FloodByGradient(src, expected, norm == NormL1 ? 4 : 8, flag);
-    On(src, markers)(channels == 1 ? vyxiSegmentGradient_8u_C1IR : vyxiSegmentGradient_8u_C3IR, norm, flag, BufferFor(vyxiSegmentGradientGetBufferSize_8u_C3R, size).data());
+    On(src, markers)(channels == 1 ? vyxiSegmentGradient_8u_C1IR : vyxiSegmentGradient_8u_C3IR, norm, flag,
+                     BufferFor(vyxiSegmentGradientGetBufferSize_8u_C3R, size).data());
     ASSERT_TRUE(Identical(markers, expected)) << size << ", norm " << norm << ", flag " << flag;
   }
 }
@@ -128,7 +133,9 @@ TEST(SegmentGradient, MatchesAPlainPriorityFlood) {
 template <typename T>
 Image<u16> ByDistance(const Image<T>& src, const Image<u16>& seeds, WatershedMetric metric, int lines = 0) {
   Image<u16> markers = seeds.Clone();
-  const Buffer buffer = BufferFor(kIs<T, u8> ? vyxiSegmentWatershedGetBufferSize_8u16u_C1R : vyxiSegmentWatershedGetBufferSize_32f16u_C1R, src.size());
+  const Buffer buffer =
+      BufferFor(kIs<T, u8> ? vyxiSegmentWatershedGetBufferSize_8u16u_C1R : vyxiSegmentWatershedGetBufferSize_32f16u_C1R,
+                src.size());
   if constexpr (kIs<T, u8>) {
     On(src, markers)(vyxiSegmentWatershed_8u16u_C1IR, metric, WatershedByDistance | lines, buffer.data());
   } else {
@@ -186,7 +193,8 @@ TYPED_TEST(WatershedByDistanceOn, LinesLieOnTheLaterSide) {
   const auto eight = ImageOf<u16>({3, 3}, {1, 1, kX, 1, 1, kX, kX, kX, kX});
   EXPECT_TRUE(Identical(ByDistance(flat, seeds, 1, WatershedLines4), four));
   EXPECT_TRUE(Identical(ByDistance(flat, seeds, 1, WatershedLines8), eight));
-  EXPECT_TRUE(Identical(ByDistance(flat, seeds, 1, WatershedLines4 | WatershedLines8), kIs<TypeParam, u8> ? four : eight));
+  EXPECT_TRUE(
+      Identical(ByDistance(flat, seeds, 1, WatershedLines4 | WatershedLines8), kIs<TypeParam, u8> ? four : eight));
   EXPECT_EQ(ByDistance(ridge, seeds, 1, WatershedLines4)(1, 0), kX);
 }
 
@@ -195,13 +203,15 @@ TEST(Watershed, KeysDoNotWrapOnALongPath) {
     const ImageSize size = {140000, 1};
     const auto seeds = FlatImage<u16>(size, 0);
     seeds(size.width - 1, 0) = 7;
-    EXPECT_TRUE(Identical(ByDistance(FlatImage(size, level), seeds, WatershedMetricEuclidean), FlatImage<u16>(size, 7)));
+    EXPECT_TRUE(
+        Identical(ByDistance(FlatImage(size, level), seeds, WatershedMetricEuclidean), FlatImage<u16>(size, 7)));
   }
 }
 
 TEST(Watershed, FloodsOverInfinityAndNaN) {
   for (const float peak : {INFINITY, NAN, kHighest<float>})
-    EXPECT_TRUE(Identical(ByDistance(ImageOf<float>({3, 1}, {0, peak, 0}), ImageOf<u16>({3, 1}, {0, 0, 1}), 1), FlatImage<u16>({3, 1}, 1)));
+    EXPECT_TRUE(Identical(ByDistance(ImageOf<float>({3, 1}, {0, peak, 0}), ImageOf<u16>({3, 1}, {0, 0, 1}), 1),
+                          FlatImage<u16>({3, 1}, 1)));
 }
 
 TEST(BoundSegments, MarksTheLaterPixelOfEachPair) {
@@ -231,19 +241,20 @@ TEST(Watershed, Statuses) {
     int srcStep = 8, markerStep = 4, norm = 3, flag = WatershedByDistance;
 
     Status operator()() const {
-      return vyxiSegmentWatershed_32f16u_C1IR(reinterpret_cast<float*>(images), srcStep, reinterpret_cast<u16*>(images), markerStep, roi, norm, flag, buffer);
+      return vyxiSegmentWatershed_32f16u_C1IR(reinterpret_cast<float*>(images), srcStep, reinterpret_cast<u16*>(images),
+                                              markerStep, roi, norm, flag, buffer);
     }
   };
   u8* const p = memory.data();
-  ExpectStatusesInOrder<Call>({p, p}, {
-      {"buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
-      {"width", [](Call& c) { c.roi.width = 0; }, StatusBadSize},
-      {"short step", [](Call& c) { c.markerStep = 2; }, StatusBadStep},
-      {"odd step", [](Call& c) { c.srcStep = 10; }, StatusMisalignedStep},
-      {"queue", [](Call& c) { c.flag |= WatershedByQueue; }, StatusBadMode},
-      {"no method", [](Call& c) { c.flag = WatershedLines4; }, StatusBadArgument},
-      {"norm", [](Call& c) { c.norm = -1; }, StatusBadArgument}});
-  EXPECT_EQ(vyxiSegmentWatershed_8u_C1IR(p, 2, p, 2, {2, 2}, 2, WatershedByQueue | WatershedByDistance, p), StatusBadArgument);
+  ExpectStatusesInOrder<Call>({p, p}, {{"buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
+                                       {"width", [](Call& c) { c.roi.width = 0; }, StatusBadSize},
+                                       {"short step", [](Call& c) { c.markerStep = 2; }, StatusBadStep},
+                                       {"odd step", [](Call& c) { c.srcStep = 10; }, StatusMisalignedStep},
+                                       {"queue", [](Call& c) { c.flag |= WatershedByQueue; }, StatusBadMode},
+                                       {"no method", [](Call& c) { c.flag = WatershedLines4; }, StatusBadArgument},
+                                       {"norm", [](Call& c) { c.norm = -1; }, StatusBadArgument}});
+  EXPECT_EQ(vyxiSegmentWatershed_8u_C1IR(p, 2, p, 2, {2, 2}, 2, WatershedByQueue | WatershedByDistance, p),
+            StatusBadArgument);
   EXPECT_EQ(vyxiSegmentGradient_8u_C3IR(p, 5, p, 2, {2, 2}, 2, 0, p), StatusBadStep);
   EXPECT_EQ(vyxiSegmentGradient_8u_C3IR(p, 6, p, 2, {2, 2}, 2, 0, p), StatusBadArgument);
   EXPECT_TRUE(memory.IsUntouched());
