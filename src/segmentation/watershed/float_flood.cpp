@@ -51,7 +51,7 @@ VYX_INLINE Candidate EuclideanBest(Candidate beside, Candidate behind) {
   const i64 a = beside.arrival.distance, b = behind.arrival.distance, gap = Wrapped(a - b);
   if (std::abs(gap) < kEuclideanStep) {
     const double root = std::sqrt(static_cast<double>(2 * i64{kEuclideanStep} * kEuclideanStep - gap * gap));
-    best.arrival.distance = static_cast<i32>(0.5 + 0.5 * (Wrapped(a + b) + root)) - (kEuclideanStep - 1);
+    best.arrival.distance = static_cast<i32>(std::trunc(0.5 + 0.5 * (Wrapped(a + b) + root))) - (kEuclideanStep - 1);
   }
   return best;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "segmentation/watershed/sweeps_reference.h"
 #include "support/support.h"
 
 namespace vyx::test {
@@ -149,24 +150,20 @@ template <typename T>
 class WatershedByDistanceOn : public testing::Test {};
 TYPED_TEST_SUITE(WatershedByDistanceOn, Sources);
 
-TYPED_TEST(WatershedByDistanceOn, APlateauGoesToTheNearestSeed) {
-  for (const auto& [size, metric] : Combine(kSizes, List(0, 1, 2, 3))) {
-    const auto seeds = FlatImage<u16>(size, 0);
-    std::vector<ImagePoint> at;
-    for (u16 label = 1; label <= 4; ++label) {
-      at.push_back({RandomBetween(0, size.width - 1), RandomBetween(0, size.height - 1)});
-      seeds(at.back().x, at.back().y) = label;
-    }
-    const auto markers = ByDistance(FlatImage<TypeParam>(size, 255), seeds, metric);
-    const auto length = [metric = metric](ImagePoint p, int x, int y) {
-      const double a = std::abs(p.x - x), b = std::abs(p.y - y), far = std::max(a, b), near = std::min(a, b);
-      return List(far, a + b, 11 * far + 4 * near, std::hypot(a, b))[metric];
-    };
-    const double slack = metric == WatershedMetricEuclidean ? 1.5 : 0;
-    for (int i = 0; i < size.width * size.height; ++i) {
-      const int x = i % size.width, y = i / size.width;
-      for (const ImagePoint other : at)
-        ASSERT_LE(length(at.at(markers(x, y) - 1), x, y), length(other, x, y) + slack) << size << ", metric " << metric;
+TYPED_TEST(WatershedByDistanceOn, MatchesPlainSweeps) {
+  for (const auto& [size, metric, relief, rarity] :
+       Combine(kSizes, List(0, 1, 2, 3), List(0, 1, 3, 255), List(8, 90))) {
+    const auto src = MakeImage<TypeParam>(size, 1, [top = relief](int, int, int) { return RandomBetween(0, top); });
+    const auto seeds = MakeImage<u16>(
+        size, 1, [n = rarity](int, int, int) { return RandomBetween(1, n) == 1 ? RandomBetween(1, 255) : 0; });
+    const auto expected = seeds.Clone();
+    SweepKeys(src, expected, metric);
+    ASSERT_TRUE(Identical(ByDistance(src, seeds, metric), expected)) << size << ", metric " << metric;
+    if constexpr (kIs<TypeParam, u8>) {
+      const auto narrow = MakeImage<u8>(size, 1, std::cref(seeds));
+      On(src, narrow)(vyxiSegmentWatershed_8u_C1IR, metric, WatershedByDistance,
+                      BufferFor(vyxiSegmentWatershedGetBufferSize_8u_C1R, size).data());
+      ASSERT_TRUE(Near(narrow, expected, 0)) << size << ", metric " << metric;
     }
   }
 }
