@@ -101,29 +101,31 @@ class OpenPixels {
 // The claimed spans whose neighbours have not been scanned, at 8 bytes each.
 class SpanStack {
  public:
-  SpanStack(ImageSize roi, u8* memory) : width_(roi.width), bottom_(memory), top_(memory) {}
+  SpanStack(ImageSize roi, u8* memory)
+      : columnBits_(static_cast<int>(std::bit_width(roi.width - 1u))), bottom_(memory), top_(memory) {}
 
   VYX_INLINE bool IsEmpty() const { return top_ == bottom_; }
 
   VYX_INLINE void Push(Span span) {
-    WriteUnaligned(top_,
-                   FillSpan{static_cast<u32>(span.y * width_ + span.begin), static_cast<u32>(span.end - span.begin)});
+    WriteUnaligned(
+        top_, FillSpan{static_cast<u32>(span.y << columnBits_ | span.begin), static_cast<u32>(span.end - span.begin)});
     top_ += sizeof(FillSpan);
   }
 
   VYX_INLINE Span Pop() {
     top_ -= sizeof(FillSpan);
     const auto entry = ReadUnaligned<FillSpan>(top_);
-    const i64 begin = entry.firstPixel % width_;
-    return {entry.firstPixel / width_, begin, begin + entry.length};
+    const i64 begin = entry.firstPixel & LowBits(columnBits_);
+    return {entry.firstPixel >> columnBits_, begin, begin + entry.length};
   }
 
  private:
   struct FillSpan {
-    u32 firstPixel, length;
+    u32 firstPixel;  // the row above the column's bits: less than twice the number of pixels
+    u32 length;
   };
 
-  u32 width_;
+  int columnBits_;
   u8 *bottom_, *top_;
 };
 
