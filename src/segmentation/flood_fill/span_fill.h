@@ -87,6 +87,7 @@ class OpenPixels {
 
     const i64 width = width_;
     i64 x = 0;
+#pragma GCC unroll 4
     for (; x + kBlock <= width; x += kBlock) WriteUnaligned(row + (x >> 3), static_cast<u16>(testBlock(x, kBlock)));
     const u32 rest = testBlock(x, width - x);
     row[x >> 3] = static_cast<u8>(rest);
