@@ -170,7 +170,8 @@ VYX_API Status vyxiFilterColumnPipeline_32f_C3R(const float* const* ppSrc, float
  * anchor 2, divisor 16, #BorderReplicate without flags and a width of at least 11.
  *
  * Destination rows that start on a 16-byte boundary are written past the caches in that case from 524289 pixels on, and
- * by a column pass of three or five taps from 262145 elements on.
+ * by a column pass of three or five taps from 262145 elements on if its source rows start on such a boundary too. With
+ * five symmetric taps, divisor 16 and three rows or more, it asks this of all destination rows and of no source row.
  * @{
  */
 VYX_API Status vyxiFilterRowBorderPipeline_Low_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* const* ppDst,

@@ -59,6 +59,8 @@ bool IsExactInFloat(Weights<i16> weights) {
   return std::has_single_bit(static_cast<u64>(std::abs(i64{weights.divisor}))) && weights.Gain() * 32768 <= 1 << 24;
 }
 
+// For each type of source, the three cases serve as FilterColumnPipeline3, FilterColumnPipeline5 and
+// FilterColumnPipelineN.
 template <typename Dst>
 ColumnPlan<i16, Dst> PlanColumns(Weights<i16> weights) {
   constexpr Scaled kWhat = Scaled::kTaps;
@@ -95,19 +97,32 @@ Status FilterColumnPipeline(int channels, const ColumnCall<Src, Dst>& call) {
   return StatusOk;
 }
 
+// Whether row y of a large image is streamed. FilterColumnLowSym5Div16, the case of five symmetric taps and divisor 16,
+// asks for an aligned destination; the others ask it of this row and of every row in its window.
+bool StreamsRow(const ColumnCall<i16, i16>& call, i64 length, int y) {
+  const Weights<i16> weights = call.weights;
+  const auto isAligned = [](const i16* row) { return IsAligned(row, 16); };
+  if (weights.size == 5 && weights.divisor == 16 && call.roi.height >= 3 && weights.IsSymmetric())
+    return isAligned(call.dst.first) && call.dst.step % 16 == 0;
+  return length >= 16 && isAligned(call.dst[y]) && std::all_of(call.src + y, call.src + y + weights.size, isAligned);
+}
+
+// Serves as FilterColumnPipelineLow3, FilterColumnPipelineLow5 (with FilterColumnLow5) and FilterColumnPipelineLowN.
+// Wrapping sums are the same in any order, so they differ only in their stores, and the last never streams.
 Status FilterColumnPipelineLow(int channels, const ColumnCall<i16, i16>& call) {
   constexpr i64 kStreamingArea = 0x40001;
+  constexpr ColumnKernel<i16, i16> kThree = Int16Sums<3, Stores::kStreaming>, kFive = Int16Sums<5, Stores::kStreaming>;
   const i64 length = i64{call.roi.width} * channels;
   if (const Status status = CheckColumnCall(call, length)) return status;
 
   const int size = call.weights.size;
-  if (length * call.roi.height < kStreamingArea || !IsOneOf(size, 3, 5)) {
-    FilterColumns(call, length, {OrdinaryInt16Sums<ColumnWindow<i16>>(size)});
-    return StatusOk;
+  const bool mayStream = length * call.roi.height >= kStreamingArea && IsOneOf(size, 3, 5);
+  const auto ordinary = OrdinaryInt16Sums<ColumnWindow<i16>>(size), streaming = size == 3 ? kThree : kFive;
+  for (int y = 0; y < call.roi.height; ++y) {
+    const auto kernel = mayStream && StreamsRow(call, length, y) ? streaming : ordinary;
+    kernel({call.src + y, 0}, call.dst[y], length, call.weights);
   }
-  constexpr ColumnKernel<i16, i16> kThree = Int16Sums<3, Stores::kStreaming>, kFive = Int16Sums<5, Stores::kStreaming>;
-  FilterColumns(call, length, {size == 3 ? kThree : kFive});
-  Fence(Stores::kStreaming);
+  Fence(StreamIf(mayStream));
   return StatusOk;
 }
 

@@ -148,12 +148,14 @@ TEST(ColumnPipeline, ExtremeDivisors) {
   }
 }
 
-// With an odd step, the rows take every alignment in turn.
+// The source rows are aligned. So are the destination's, or with padding they take every alignment in turn.
 TEST(ColumnPipeline, FixedPointStreamsLargeImages) {
-  for (const ImageSize size : {ImageSize{523, 503}, {19, 14000}})
+  for (const auto& [size, padding] : {std::pair{ImageSize{520, 505}, 0}, {{520, 505}, 1}, {{19, 14000}, 5}}) {
+    const auto src = RandomImage<i16>(size, 1, {.padding = -size.width & 7, .offset = 16});
     for (const Weights<i16>& weights : {Weights<i16>{{1, -2, 3}, 3}, {{1, 4, 6, 4, 1}, 16}})
       EXPECT_TRUE(
-          MatchesReference<ColumnLow16sC1>(RandomImage<i16>(size), Image<i16>(size, 1, {.padding = 0}), weights));
+          MatchesReference<ColumnLow16sC1>(src, Image<i16>(size, 1, {.padding = padding, .offset = 16}), weights));
+  }
 }
 
 TYPED_TEST(ColumnPipeline, Statuses) {
