@@ -19,7 +19,7 @@ template <typename T>
 void ConvertRowHalfUp_Sfs(const float* src, T* dst, i64 length, int scaleFactor);
 void ConvertRowHalfUp_Sfs(const double* src, i32* dst, i64 length, int scaleFactor);
 
-// The checked form, for u8 and u16. Any mode but the two named ones rounds half up.
+// The checked forms, Convert_32f8u_Sfs and Convert_32f16u_Sfs. Any mode but the two named ones rounds half up.
 template <typename T>
 Status Convert_Sfs(const float* src, T* dst, i64 length, RoundMode roundMode, int scaleFactor);
 

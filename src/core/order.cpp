@@ -59,6 +59,7 @@ Status Max_32f(const float* src, int length, float* max) {
   return StatusOk;
 }
 
+// Two vector passes, MaxVec and a search, serve as MaxIndxKernel: no lane has to carry an index.
 Status MaxIndx_32f(const float* src, int length, float* max, int* index) {
   const Status status = Max_32f(src, length, max);
   if (status != StatusOk || index == nullptr) return status;

@@ -10,12 +10,14 @@
 namespace vyx {
 
 // Writes `count` copies of the pixel, at any address. PixelBytes is 1, 2, 3, 4, 6, 8, 12 or 16.
+// Serves as FillVec for every size of element.
 template <int PixelBytes>
 void SetRow(const void* pixel, void* dst, i64 count, Stores stores = Stores::kOrdinary);
 
-// Leaves the fence to the caller. Ordinary copies are memcpy, which already picks vector or string moves by size.
+// Leaves the fence to the caller.
 void StreamBytes(const void* src, void* dst, i64 bytes);
 
+// memcpy already picks vector or string moves by size, and so serves as CopyVec and CopyRepMovs.
 inline void CopyBytes(const void* src, void* dst, i64 bytes, Stores stores = Stores::kOrdinary) {
   if (stores == Stores::kStreaming) {
     StreamBytes(src, dst, bytes);
@@ -28,14 +30,16 @@ inline void CopyBytes(const void* src, void* dst, i64 bytes, Stores stores = Sto
 // How to fill a long run of elements of this size.
 Stores StoresForLargeFill(const void* dst, i64 elementBytes, i64 bytes);
 
+// As with copies, memset serves as both ZeroVec and ZeroRepStos.
 template <typename T>
 void SetZeroUnchecked(T* dst, i64 length) {
   std::memset(dst, 0, length * sizeof(T));
 }
 
+// Streams a run that outgrows the cache; for bytes, that is SetLarge.
 template <typename T>
 void SetUnchecked(std::type_identity_t<T> value, T* dst, i64 length) {
-  constexpr i64 kLargeFill = sizeof(T) == 8 ? 1 << 20 : 2 << 20;
+  constexpr i64 kLargeFill = sizeof(T) >= 8 ? 1 << 20 : 2 << 20;
   const i64 bytes = length * kSizeOf<T>;
   const Stores stores = bytes > kLargeFill ? StoresForLargeFill(dst, sizeof(T), bytes) : Stores::kOrdinary;
   SetRow<sizeof(T)>(&value, dst, length, stores);

@@ -33,6 +33,8 @@ VYX_INLINE void ScaledRow(T* dst, i64 length, int scaleFactor, Exact exact) {
   write([shift = -std::max(scaleFactor, -16)](I32x4 value) { return ShiftLeft(value, shift); });
 }
 
+// With a scale factor it serves as SubRowShiftRight1, SubRowShiftRight, SubRowShiftLeft and, at the widest shift,
+// SubRowSign.
 template <typename T>
 [[gnu::flatten]] void SubRow(const T* src1, const T* src2, T* dst, i64 length, int scaleFactor) {
   if constexpr (kIs<T, float>) {
@@ -47,6 +49,7 @@ template <typename T>
   }
 }
 
+// Likewise as MulCRowShiftRight1, MulCRowShiftRight, MulCRowShiftLeft and MulCRowSign.
 [[gnu::flatten]] void MulCRow(const i16* src, i16 value, i16* dst, i64 length, int scaleFactor) {
   if (scaleFactor == 0) {
     WriteRun(dst, length, Stores::kOrdinary, [=](i64 x, auto lanes) -> I16x8 {

@@ -8,7 +8,8 @@
 namespace vyx {
 namespace {
 
-// A copy streams when its source and destination together exceed the cache. There are two ways to learn its size.
+// A copy streams when its source and destination together exceed the cache. There are two ways to learn its size:
+// CopyStream asks the core library, and CopyLarge the processor. Both then are CopyRows with their choice of store.
 Stores StoresForCopyStream(i64 rowBytes, i64 bytes) {
   if (rowBytes < 1024 || bytes <= 2 << 20) return Stores::kOrdinary;
   const std::optional<i64> cache = MaxCacheBytes();

@@ -50,7 +50,8 @@ VYX_INLINE void MirrorSides(const Pixel<Bytes>* src, Pixel<Bytes>* row, i64 widt
   for (i64 x = width + right; x < width + frame.right; ++x) row[x] = row[x - period];
 }
 
-// `inner` is the source's place in the destination.
+// Serves as FillReplicateBorder, FillConstBorder and CopyMirrorBorderKernel, in place or not. `inner` is the source's
+// place in the destination.
 template <int Bytes>
 void CopyBorderKernel(BorderType kind, Rows<const u8> src, Rows<u8> inner, ImageSizeL size, Frame frame,
                       const void* value) {

@@ -58,6 +58,7 @@ void ThresholdRow(SourceRows<T> src, Rows<T> dst, ImageSizeL size, const T* thre
 }
 
 // Replaces what is strictly below (CompareOpLess) or above the threshold. A NaN counts as below.
+// With PixelLayout::kC4 it serves as the four-channel ThresholdLTVal and ThresholdGTVal.
 template <PixelLayout Layout, typename T>
 void ThresholdVal(SourceRows<T> src, Rows<T> dst, ImageSizeL size, const T* threshold, const T* value, CompareOp op,
                   Stores stores = Stores::kOrdinary) {

@@ -58,7 +58,9 @@ template <int Radius, typename T>
   });
 }
 
-// The index into the tables.
+// The index into the tables: 0 selects GaussianRowKernel3 and GaussianColumnKernel3, 1 GaussianRowKernel5 and
+// GaussianColumnKernel5, 2 GaussianRowKernel7 and GaussianColumnKernel7, and 3 the general GaussianRowKernelN and
+// GaussianColumnKernelN.
 constexpr int GaussianKernelClass(int kernelSize) { return std::min(kernelSize / 2 - 1, 3); }
 
 template <int Channels>

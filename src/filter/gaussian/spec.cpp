@@ -18,17 +18,19 @@ constexpr u32 kFullBlockCode = 20;
 constexpr u32 kHalfBlockCode = 64;
 constexpr i64 kSmallestInitBuffer = 64;
 
-constexpr i64 GaussianHalfKernelSize(i64 kernelSize) { return 2 * kernelSize + 130; }
+// The half block, which is the whole of an `_L` spec.
+constexpr i64 GaussianGetSpecSize64(i64 kernelSize) { return 2 * kernelSize + 130; }
 
 constexpr i64 TwoBlockSpecSize(i64 kernelSize, DataType type) {
-  return GaussianFullKernelSize(kernelSize, type) + GaussianHalfKernelSize(kernelSize);
+  return GaussianFullKernelSize(kernelSize, type) + GaussianGetSpecSize64(kernelSize);
 }
 
 // The full kernel's weights, from a 16-byte boundary.
 constexpr i64 TwoBlockInitBufferSize(i64 kernelSize) { return std::max(4 * kernelSize + 15, kSmallestInitBuffer); }
 
 // What a row pipeline and a column pipeline with the full kernel would need. That is far more than the worker does,
-// but callers' allocations are built on this figure.
+// but callers' allocations are built on this figure. With GaussianFullKernelSize it serves as
+// GaussianFullKernelGetSize; they are apart so that a buffer too large to report cannot fail a filter.
 ByteCount GaussianFullKernelBufferSize(ImageSize roi, int kernelSize, DataType type, int channels) {
   const i64 k = kernelSize, windowRows = std::min(roi.height, kernelSize);
   const ByteCount paddedLength = AlignUp((roi.width + k) * channels, 8);
@@ -114,7 +116,7 @@ Status vyxiFilterGaussianGetBufferSize(ImageSize roiSize, int kernelSize, DataTy
   if (const Status status = CheckKernel(kernelSize, dataType, numChannels)) return status;
 
   const ByteCount buffer = std::max(GaussianFullKernelBufferSize(roiSize, kernelSize, dataType, numChannels),
-                                    GaussianWorkerBufferSize(roiSize.width, kernelSize, numChannels));
+                                    GaussianGetBufferSize64(roiSize.width, kernelSize, numChannels));
   return ReportSizes(TwoBlockSpecSize(kernelSize, dataType), pSpecSize, buffer, pBufferSize);
 }
 
@@ -132,14 +134,14 @@ Status vyxiFilterGaussianGetBufferSize_L(ImageSizeL roiSize, int kernelSize, Dat
   if (IsEmpty(roiSize)) return StatusBadSize;
   if (const Status status = CheckKernel(kernelSize, dataType, numChannels)) return status;
   if (!IsGaussianBorder(borderType)) return StatusBadBorder;
-  return ReportSize(GaussianWorkerBufferSize(roiSize.width, kernelSize, numChannels), pBufferSize);
+  return ReportSize(GaussianGetBufferSize64(roiSize.width, kernelSize, numChannels), pBufferSize);
 }
 
 Status vyxiFilterGaussianGetSpecSize_L(int kernelSize, DataType dataType, int numChannels, int64_t* pSpecSize,
                                        int64_t* pInitBufferSize) {
   if (AnyNull(pSpecSize, pInitBufferSize)) return StatusNullPointer;
   if (const Status status = CheckKernel(kernelSize, dataType, numChannels)) return status;
-  return ReportSizes(GaussianHalfKernelSize(kernelSize), pSpecSize, kSmallestInitBuffer, pInitBufferSize);
+  return ReportSizes(GaussianGetSpecSize64(kernelSize), pSpecSize, kSmallestInitBuffer, pInitBufferSize);
 }
 
 Status vyxiFilterGaussianInit(ImageSize roiSize, int kernelSize, float sigma, BorderType borderType, DataType dataType,

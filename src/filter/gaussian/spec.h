@@ -1,4 +1,4 @@
-// The Gaussian spec. The `_L` form is one half-kernel block; the 32-bit form has a full-kernel block in front of it.
+// The Gaussian spec. The `_L` form is one half-kernel block; the 32-bit form has a GaussianFullKernel block in front.
 //
 // Each block is a header followed by taps at the next boundary of the block's own address. The filters compute with the
 // half kernel alone. Of the full block, whose taps are quantised to the data type, they read only the header.

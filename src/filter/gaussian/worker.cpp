@@ -9,7 +9,7 @@
 namespace vyx {
 
 // The ring, one more row with its borders, and room to align them.
-ByteCount GaussianWorkerBufferSize(i64 width, int kernelSize, int channels) {
+ByteCount GaussianGetBufferSize64(i64 width, int kernelSize, int channels) {
   const i64 k = kernelSize;
   return AlignUp(ByteCount(width) * channels * sizeof(float), 64) * (k + 1) + 12 * k + 64;
 }

@@ -5,7 +5,7 @@
 
 namespace vyx {
 
-ByteCount GaussianWorkerBufferSize(i64 width, int kernelSize, int channels);
+ByteCount GaussianGetBufferSize64(i64 width, int kernelSize, int channels);
 
 // Filters a region whose arguments have been checked. T is u8, u16, i16 or float; Channels is 1 or 3.
 template <typename T, int Channels>

@@ -172,6 +172,7 @@ template <int Taps, Narrowing How, typename Window, typename Dst>
   });
 }
 
+// Along a row, these serve as FilterRowInterior3, FilterRowInterior5 and FilterRowInteriorN, for 8u16s and 16s.
 template <typename Window, typename Dst>
 Kernel<Window, Dst, i16> RoundedInt32Sums(int size) {
   constexpr Narrowing kHow = Narrowing::kRounded;
@@ -219,6 +220,9 @@ template <int Taps, Stores How = Stores::kOrdinary, typename Window>
   ForEachNarrowingBlock<kLine>(length - head, [&](i64 x, auto lanes) { block(head + x, lanes); });
 }
 
+// Along a row, these serve as FilterRowLowInterior3, FilterRowLowInterior5 and FilterRowLowInteriorN. Wrapping sums are
+// the same in any order, so the first is FilterRowLowInterior3Sym, FilterRowLowInterior3Unscaled and
+// FilterRowLowInterior3SymUnscaled too.
 template <typename Window>
 Kernel<Window, i16, i16> OrdinaryInt16Sums(int size) {
   return BySize<Kernel<Window, i16, i16>>(size, Int16Sums<3>, Int16Sums<5>, Int16Sums<kAnyTaps>);

@@ -36,7 +36,8 @@ Status CheckRowCall(const RowCall<Src>& call) {
   return IsFilterBorder(call.border) ? StatusOk : StatusBadBorder;
 }
 
-// A span reads the row itself if it can, and otherwise an extended copy of the pixels that it needs.
+// A span reads the row itself if it can, and otherwise an extended copy of the pixels that it needs. That one
+// copy serves every form, as BuildBorderWindows5 and RowEdgeStripLow3 among others.
 template <typename Src, int Channels>
 void FilterRows(const RowCall<Src>& call, const RowPlan<Src>& plan) {
   const BorderAxis columns = BorderAxis::Horizontal(call.border, call.roi.width);

@@ -27,6 +27,8 @@ RowPlan<Src> Throughout(RowShape row, RowKernel<Src> kernel) {
   return InteriorAndEdges<Src>(row, kernel, kernel);
 }
 
+// With three taps this is the whole of FilterRowBorderPipeline3 and FilterRowBorderPipeline3Core, for 16u, for 32f and
+// for 16s with three channels.
 template <typename Src, Scaled What>
 RowKernel<Src> FilterRowInTapOrder(int size) {
   return BySize<RowKernel<Src>>(size, FloatSums<InTapOrder<3>, What>, FloatSums<InTapOrder<5>, What>,
@@ -49,6 +51,8 @@ void Int64Sums(RowWindow<u8> window, i16* dst, i64 length, Weights<i16> weights)
 
 // ---- 16s
 
+// Serves as FilterRowInterior3FloatSym and FilterRowInterior5FloatSym, then as FilterRowInterior3Float,
+// FilterRowInterior5Float and FilterRowInteriorNFloat.
 RowKernel<i16> FilterRowInteriorFloat_16s(Weights<i16> weights) {
   if (weights.size == 3 && weights.IsSymmetric()) return FloatSums<Folded<3>, Scaled::kTaps>;
   if (weights.size == 5 && weights.IsSymmetric()) return FloatSums<Folded<5>, Scaled::kTaps>;
@@ -68,6 +72,7 @@ RowKernel<i16> FilterRowInterior_16s_C1R(RowShape row, Weights<i16> weights) {
 template <typename Order>
 constexpr RowKernel<float> kSums32f = FloatSums<Order, Scaled::kNothing>;
 
+// Its interior serves as FilterRowBorderPipeline5Core.
 RowPlan<float> FilterRowBorderPipeline5_32f_C1R(RowShape row) {
   RowKernel<float> left = kSums32f<SecondPairLast>, right = kSums32f<AlternatePairs>;
   if (row.anchor == 2 && row.width >= 2) left = kSums32f<TrailingPairs>;
@@ -84,7 +89,8 @@ RowPlan<float> FilterRowBorderPipelineN_32f_C1R(RowShape row) {
   RowPlan<float> plan;
   plan.Until(RoundDown(begin, 8), kSums32f<EightLanes>).Until(begin, kSums32f<TreesOfEight>);
   if (row.width >= 33 && row.width > row.kernelSize) {
-    // This loop is bound by its loads, so the common sizes keep their taps in registers.
+    // These two spans serve as FilterRowBorderPipelineNCore. Its loop is bound by its loads, so the common sizes keep
+    // their taps in registers.
     RowKernel<float> blocks = kSums32f<PairedSixes<kAnyTaps>>;
     if (row.kernelSize == 7) blocks = kSums32f<PairedSixes<7>>;
     if (row.kernelSize == 9) blocks = kSums32f<PairedSixes<9>>;
@@ -112,6 +118,7 @@ RowPlan<i16> FilterRowLowSym5Div16_16s_C1R(RowShape row, i64 height) {
 }  // namespace
 
 // The sums are exact, in the narrowest type that holds them. The interior rounds them and the edges truncate.
+// With divisor 1 nothing is scaled, which serves as FilterRowBorderPipeline3Div1 and FilterRowInterior3Div1.
 RowPlan<u8> FilterRowBorderPipelineDispatch_8u16s(RowShape row, Weights<i16> weights) {
   const i64 largestSum = kHighest<u8> * weights.Gain();
   if (largestSum <= kHighest<i16> && weights.divisor == 1)
@@ -151,6 +158,8 @@ RowPlan<float> FilterRowBorderPipelineDispatch_32f(RowShape row) {
   return row.kernelSize == 5 ? FilterRowBorderPipeline5_32f_C1R(row) : FilterRowBorderPipelineN_32f_C1R(row);
 }
 
+// The test serves as FilterRowBorderPipelineLow5Dispatch, and the general plan as FilterRowBorderPipelineLow3,
+// FilterRowBorderPipelineLow5 and FilterRowBorderPipelineLowN.
 RowPlan<i16> FilterRowBorderPipelineLowDispatch_16s(RowShape row, Weights<i16> weights, BorderType border, i64 height) {
   if (row.channels == 1 && weights.size == 5 && row.anchor == 2 && weights.IsSymmetric() && weights.divisor == 16 &&
       border == BorderReplicate && row.width >= 11)
