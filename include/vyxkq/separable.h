@@ -29,9 +29,10 @@
  * in memory is read as far as the kernel reaches on that side. In a region smaller than that reach, mirrored columns
  * come from the opposite side if it is in memory, while mirrored rows always fold within the region. Constant rows
  * above and below the region hold the border value throughout, whatever the left and right flags say. Source and
- * destination may be the same image unless the border is mirrored; they must not overlap in any other way.
+ * destination may be the same image, with the same step and type, unless the border is mirrored; they must not overlap
+ * in any other way.
  *
- * The denormal-operand exception is masked during a call, and a call never leaves its flag raised.
+ * The denormal-operand exception is masked during a call, and its flag is left as the caller had it.
  * @{
  */
 

@@ -81,7 +81,8 @@ void Sweep(const Job& job, float scale) {
 
 // ---- Kernels by mask width
 
-// The odd widths 3 to 15 round the reciprocal of the width before they divide by the height.
+// The odd widths 3 to 15 round the reciprocal of the width before they divide by the height. In place it serves
+// as BoxMeanKernelInPlace3 to BoxMeanKernelInPlace13 and as BoxMeanFilterWidth15InPlace.
 template <int Width>
 void BoxMeanFilterWidth(const Job& job) {
   using Real = std::conditional_t<Width == 3, double, float>;
@@ -97,15 +98,22 @@ void BoxMeanFilterWidths(const Job& job) {
 
 using Kernel = void (*)(const Job&);
 
+// These work in place too. Width 6 goes with width 2.
+constexpr Kernel BoxMeanFilterWidth2 = BoxMeanFilterWidths<RunningSumsOfPairs>;
+constexpr Kernel BoxMeanFilterWidth4 = BoxMeanFilterWidths<RunningSumsOfFour>;
+
+// Takes the width's remainder by eight at run time. So it serves as BoxMeanFilterWidth8, BoxMeanFilterWidth10,
+// BoxMeanFilterWidth12, BoxMeanFilterWidth14, BoxMeanFilterWidth17, BoxMeanFilterWidth19, BoxMeanFilterWidth21 and
+// BoxMeanFilterWidth23, and as their forms in place (BoxMeanKernelInPlace8 and so on).
 constexpr Kernel kByEight = BoxMeanFilterWidths<RunningSumsByEight>;
 
 // From width 2 on. The last entry serves all greater widths too.
 constexpr std::array<Kernel, 15> kBoxMeanKernelTable = {
-    BoxMeanFilterWidths<RunningSumsOfPairs>,
+    BoxMeanFilterWidth2,
     BoxMeanFilterWidth<3>,
-    BoxMeanFilterWidths<RunningSumsOfFour>,
+    BoxMeanFilterWidth4,
     BoxMeanFilterWidth<5>,
-    BoxMeanFilterWidths<RunningSumsOfPairs>,
+    BoxMeanFilterWidth2,
     BoxMeanFilterWidth<7>,
     kByEight,
     BoxMeanFilterWidth<9>,

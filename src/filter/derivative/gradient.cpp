@@ -47,7 +47,8 @@ void AngleRow(const i16* dy, const i16* dx, float* dst, int length) {
   });
 }
 
-// Both derivatives of the first row of `src`.
+// Both derivatives of the first row of `src`. Each kernel finishes its own row, and so serves as DerivSobelTail,
+// DerivSobel5Tail or DerivScharrTail too.
 template <typename T>
 using DerivRowKernel = void (*)(Rows<const T> src, std::array<Derivative<T>*, 2> dxAndDy, i64 width);
 

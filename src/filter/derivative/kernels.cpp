@@ -88,16 +88,27 @@ using PrewittXStrip = SeparableMask<Deriv3, Box3>;
 
 template <typename T>
 constexpr DerivKernels<T> DerivKernelTable[DerivKindSobelNegX + 1] = {
+    // DerivSobelXStrip, DerivSobelXRegion
     kSeparable<T, SeparableMask<Deriv3, Smooth3>, SeparableMask<Deriv5, Smooth5>>,
+    // DerivSobelYStrip, DerivSobelYRegion
     kSeparable<T, SeparableMask<Smooth3, NegDeriv3>, SeparableMask<Smooth5, NegDeriv5>>,
+    // DerivScharrXStrip, DerivScharrXRegion
     kSeparable<T, SeparableMask<NegDeriv3, ScharrSmooth3>>,
+    // DerivScharrYStrip, DerivScharrYRegion
     kSeparable<T, SeparableMask<ScharrSmooth3, NegDeriv3>>,
+    // DerivPrewittXStrip, DerivPrewittXRegion
     {DerivStrip<T, PrewittXStrip, PrewittXStrip>, DerivRegion<T, PrewittX, PrewittX>},
+    // DerivPrewittYStrip, DerivPrewittYRegion
     kSeparable<T, SeparableMask<Box3InOrder, NegDeriv3>>,
+    // DerivDiagonalStrip, DerivDiagonalRegion
     {DerivDiagonal<T, -1>, DerivDiagonal<T, -1>},
+    // DerivAntiDiagonalStrip, DerivAntiDiagonalRegion
     {DerivDiagonal<T, 1>, DerivDiagonal<T, 1>},
+    // DerivSobelXXStrip, DerivSobelXXRegion
     kSeparable<T, SeparableMask<SecondDeriv3, Smooth3>, SeparableMask<SecondDeriv5, Smooth5>>,
+    // DerivSobelYYStrip, DerivSobelYYRegion
     kSeparable<T, SeparableMask<Smooth3, SecondDeriv3>, SeparableMask<Smooth5, SecondDeriv5>>,
+    // DerivSobelNegXStrip, DerivSobelNegXRegion
     kSeparable<T, SeparableMask<NegDeriv3, Smooth3>, SeparableMask<NegDeriv5, Smooth5>>,
 };
 

@@ -61,6 +61,8 @@ void FilterRow(const BorderedSource<T>& source, i64 y, StencilSum<T>* dst) {
   }
 }
 
+// Serves as FilterLaplacianDriver, FilterLowpassDriver, FilterSobelCrossDriver and FilterSobelCross5x5Driver.
+//
 // A stripe is written only after every row that it needs has been read, and a replicated border repeats only the row
 // that is written last. With that border the destination may therefore be the source.
 template <typename Column, typename... RowStencils, typename T, typename Dst>
@@ -109,9 +111,9 @@ void FixedFilterDriver(Rows<const T> src, Rows<Dst> dst, ImageSize roi, MaskSize
 
   if constexpr (Filter == FixedFilter::kLaplacian) {
     if (mask == MaskSize3x3) {
-      FilterInStripes<Laplacian3Column, Laplacian3Sides, Laplacian3Centre>(source, dst, stores, buffer);
+      FilterInStripes<FixedColumnLaplacian3, Laplacian3Sides, Laplacian3Centre>(source, dst, stores, buffer);
     } else {
-      FilterInStripes<Laplacian5Column, Smooth5, SecondDeriv5>(source, dst, stores, buffer);
+      FilterInStripes<FixedColumnLaplacian5, Smooth5, SecondDeriv5>(source, dst, stores, buffer);
     }
   } else if constexpr (Filter == FixedFilter::kLowpass) {
     if (mask == MaskSize3x3) {

@@ -20,7 +20,10 @@ VYX_INLINE auto BorderedRow(const T* row, const BorderAxis& columns, T borderVal
   };
 }
 
-// Writes a plane for each stencil.
+// Writes a plane for each stencil. By its stencils it serves as FixedRowDeriv3, FixedRowDeriv5, FixedRowSecondDeriv5,
+// FixedRowSmooth5, FixedRowBox3, FixedRowBox5 and FixedRowLaplacian3. It takes any width, and so also as their wide
+// forms: RowFilterDeriv3Wide, RowFilterDeriv5Wide, RowFilterSecondDeriv5Wide, RowFilterSmooth5Wide, RowFilterBox3Wide,
+// RowFilterBox5Wide and RowFilterLaplacian3Wide.
 template <typename T, typename... Stencils>
 [[gnu::flatten]] void FixedRow(const T* src, StencilSum<T>* dst, const BorderAxis& columns, T borderValue) {
   constexpr int kRadius = std::max({Stencils::kRadius...});
@@ -33,18 +36,20 @@ template <typename T, typename... Stencils>
 
 // ---- What the column pass makes of the windows of its one or two planes, beyond the plain stencils
 
-struct Laplacian3Column {
+struct FixedColumnLaplacian3 {
   static constexpr int kRadius = 1;
   auto operator()(const auto& sides, const auto& centre) const { return Twice(sides[-1] + sides[1]) - centre[0]; }
 };
 
-struct Laplacian5Column {
+// Serves as FixedColumnSecondDeriv5 and FixedColumnSmooth5Add at once, so the destination is written only once.
+struct FixedColumnLaplacian5 {
   static constexpr int kRadius = 2;
   auto operator()(const auto& smoothed, const auto& differenced) const {
     return SecondDeriv5{}(smoothed) + Smooth5{}(differenced);
   }
 };
 
+// For floats, this and the next serve as FixedColumnBox3 and FixedColumnBox5.
 struct LowpassColumn3x3 {
   static constexpr int kRadius = 1;
   F32x8 operator()(const Window<1, F32x8>& p) const { return Box3InOrder{}(p)*0.11111111f; }
@@ -61,7 +66,8 @@ struct LowpassColumn5x5 {
   I16x8 operator()(const Window<2, I16x8>& p) const { return _mm_mulhi_epi16(Box5{}(p), Splat<i16>(2621)); }
 };
 
-// One destination row, from the window of filtered rows around slot `centre`.
+// One destination row, from the window of filtered rows around slot `centre`. With NegDeriv3 it serves as
+// FixedColumnDeriv3 (ColumnCentralDiff and ColumnCentralDiffStream), with NegDeriv5 as FixedColumnDeriv5.
 template <typename Sum, typename Dst, typename Column, int Planes>
 [[gnu::flatten]] void FixedColumn(const RowRing<Sum>& ring, i64 centre, Dst* dst, i64 width, Stores stores) {
   const auto rows = Gather<Column::kRadius>([&](int offset) -> const Sum* { return ring[centre + offset]; });
@@ -84,7 +90,8 @@ template <typename Sum, typename Dst, typename Column, int Planes>
 }
 
 // Both passes of the 3x3 cross-Sobel filter in one sweep: differences the source row below a destination row into
-// `below`, and writes that less the differences of the row above.
+// `below`, and writes that less the differences of the row above. By the kind of `columns` it serves as
+// SobelCross3x3Const, SobelCross3x3Replicate and SobelCross3x3Mirror.
 template <typename T, typename Sum>
 [[gnu::flatten]] void SobelCross3x3SinglePass(const T* src, const Sum* above, Sum* below, Sum* dst,
                                               const BorderAxis& columns, T borderValue, Stores stores) {

@@ -42,8 +42,9 @@ inline constexpr auto& RowFilterSmooth3Wide = RowFilterWide<T, Smooth3>;
 template <typename T>
 inline constexpr auto& RowFilterSecondDeriv3Wide = RowFilterWide<T, SecondDeriv3>;
 
-// Bytes, with both sides built. There is one for Deriv3, Deriv5, SecondDeriv3, SecondDeriv5, Smooth3, Smooth5,
-// ScharrSmooth3, Box3 and Box5, and for the two planes Laplacian3Sides, Laplacian3Centre.
+// Bytes, with both sides built. By its stencil it serves as RowPtrDeriv3, RowPtrDeriv5, RowPtrSecondDeriv3,
+// RowPtrSecondDeriv5, RowPtrSmooth3, RowPtrSmooth5, RowPtrScharrSmooth3, RowPtrBox3 and RowPtrBox5, and with the two
+// planes Laplacian3Sides and Laplacian3Centre as RowPtrLaplacian3.
 template <typename... Stencils>
 void RowPtr_8u16s(const RowBand<u8>& band) {
   RowFilterWide<u8, Stencils...>(band, 0);

@@ -1,4 +1,5 @@
-// Which order of additions serves which element of a destination row.
+// Which order of additions serves which element of a destination row. The cases of three taps, five and any other
+// number serve as FilterSeparableColumn3, FilterSeparableColumn5 and FilterSeparableColumnN.
 
 #include "filter/separable/column_pass.h"
 
@@ -23,7 +24,7 @@ Order OrderInBlocks(i64 taps, i64 ringStart) {
 
 template <typename Dst>
 Order OrderOutsideBlocks(i64 taps, i64 ringStart) {
-  if (taps == 3 || (taps == 5 && kBlock < Dst >> 0 && ringStart >= 2)) return TapOrder(taps);
+  if (taps == 3 || (taps == 5 && kBlock<Dst> != 0 && ringStart >= 2)) return TapOrder(taps);
   return taps == 5 ? kAroundRingOf5[ringStart] : Order{kAroundRing};
 }
 

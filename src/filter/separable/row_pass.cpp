@@ -1,4 +1,6 @@
 // Which order of additions serves which position of a row. That is all that differs between the pixel formats.
+// The cases of three taps, five and any other number serve as FilterSeparableRow3, FilterSeparableRow5 and
+// FilterSeparableRowN.
 
 #include "filter/separable/row_pass.h"
 
