@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <concepts>
 
 #include "core/blocks.h"
@@ -89,6 +90,9 @@ VYX_INLINE Vector<T> Splat(T value) {
   }
 }
 
+VYX_INLINE F32x4 LowHalf(F32x8 eight) { return _mm256_castps256_ps128(eight); }
+VYX_INLINE F32x4 HighHalf(F32x8 eight) { return _mm256_extractf128_ps(eight, 1); }
+
 // ---- Loads and stores
 
 // The first `bytes` bytes of a register, from none to all; a load clears the others. They run once a row, out of line.
@@ -143,6 +147,13 @@ VYX_INLINE void Store(T* dst, Vector<T> value, Lanes lanes = {}) {
   } else {
     StorePartial256(dst, reinterpret_cast<__m256i>(value), lanes.count * int{sizeof(T)});
   }
+}
+
+// Eight bytes or 16-bit integers, as 16-bit integers.
+template <typename T, typename Lanes = Whole<8>>
+VYX_INLINE I16x8 LoadAsInt16(const T* src, Lanes lanes = {}) {
+  const __m128i bits = LoadBits(src, lanes);
+  return kIs<T, u8> ? _mm_cvtepu8_epi16(bits) : bits;
 }
 
 // A whole vector, past the caches. This one store needs an aligned address, and _mm_sfence() after the last of them.
@@ -238,6 +249,35 @@ VYX_INLINE F32x8 Select(F32x8 mask, F32x8 ifSet, F32x8 ifClear) {
 }
 VYX_INLINE F64x4 Select(F64x4 mask, F64x4 ifSet, F64x4 ifClear) {
   return _mm256_or_pd(_mm256_and_pd(mask, ifSet), _mm256_andnot_pd(mask, ifClear));
+}
+
+// ---- Masks as bits, lane 0 lowest
+
+constexpr u32 LowBits(i64 count) { return (u32{1} << count) - 1; }
+
+template <typename T>
+VYX_INLINE u32 LaneBits(IntVector<T> mask) {
+  if constexpr (sizeof(T) == 1) return _mm_movemask_epi8(mask);
+  if constexpr (sizeof(T) == 2) return _mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128()));
+  if constexpr (sizeof(T) == 4) return _mm_movemask_ps(_mm_castsi128_ps(mask));
+}
+VYX_INLINE u32 LaneBits(F32x8 mask) { return _mm256_movemask_ps(mask); }
+
+VYX_INLINE u32 NonZeroLanes(U8x16 bytes) { return LaneBits(Equal(bytes, Splat<u8>(0))) ^ 0xFFFF; }
+
+// Calls visit(x) for each byte of a row that is not zero, from left to right.
+template <typename Visit>
+VYX_INLINE void ForEachNonZero(const u8* row, int width, Visit visit) {
+  ForEachBlock<16>(width, [&](i64 x, auto lanes) {
+    for (u32 bits = NonZeroLanes(Load(row + x, lanes)); bits != 0; bits &= bits - 1)
+      visit(static_cast<int>(x) + std::countr_zero(bits));
+  });
+}
+
+VYX_INLINE i64 CountNonZero(const u8* row, i64 width) {
+  i64 count = 0;
+  ForEachBlock<16>(width, [&](i64 x, auto lanes) { count += std::popcount(NonZeroLanes(Load(row + x, lanes))); });
+  return count;
 }
 
 }  // namespace vyx

@@ -8,8 +8,8 @@ constexpr i64 kStreamingElements = 131072;
 
 // In halves, since the row is only known to be 16-byte aligned.
 VYX_INLINE void StreamHalves(float* dst, F32x8 value) {
-  _mm_stream_ps(dst, _mm256_castps256_ps128(value));
-  _mm_stream_ps(dst + 4, _mm256_extractf128_ps(value, 1));
+  _mm_stream_ps(dst, LowHalf(value));
+  _mm_stream_ps(dst + 4, HighHalf(value));
 }
 
 template <typename Lens>

@@ -40,8 +40,7 @@ VYX_INLINE Samples<T> Locate(Rows<const T> src, Positions at, Positions end) {
   const F32x8 right = x - _mm256_cvtepi32_ps(column), down = y - _mm256_cvtepi32_ps(row);
   const F32x8 left = 1 - right, up = 1 - down;
 
-  Samples<T> samples = {
-      static_cast<u32>(_mm256_movemask_ps(inside)), {}, {left * up, right * up, left * down, right * down}};
+  Samples<T> samples = {LaneBits(inside), {}, {left * up, right * up, left * down, right * down}};
   const auto columns = std::bit_cast<std::array<i32, 8>>(column), rows = std::bit_cast<std::array<i32, 8>>(row);
   Unroll<8>([&](int i) { samples.upperLeft[i] = src[rows[i]] + i64{columns[i]} * Channels; });
   return samples;

@@ -128,17 +128,12 @@ template <int Vectors, typename Stage, typename Lanes>
   });
 }
 
-// Bit i is set if window i is a candidate.
-VYX_INLINE u32 Candidates(const u8* mask, auto lanes) {
-  return ~_mm_movemask_epi8(Equal(Load(mask, lanes), Splat<u8>(0))) & 0xFFFF;
-}
-
 // Where candidates are dense, four vectors share the walk through the stage; elsewhere only those that hold one go.
 // Evaluating a window twice changes nothing, so the end of the row may step back.
 template <typename Stage>
 void ApplyToRow(const WindowRow<Stage>& row, i64 width) {
   constexpr int kWidth = Stage::kWidth, kRun = 4;
-  const auto isWanted = [&](i64 x, auto lanes) { return Candidates(row.mask + x, lanes) != 0; };
+  const auto isWanted = [&](i64 x, auto lanes) { return NonZeroLanes(Load(row.mask + x, lanes)) != 0; };
   const auto sparse = [&](i64 begin, i64 count) {
     ForEachOverlappingBlock<kWidth>(count, [&](i64 x, auto lanes) {
       if (isWanted(begin + x, lanes)) RejectWindows<1>(row, begin + x, lanes);
@@ -173,7 +168,7 @@ Status ApplyHaarClassifier(Stage stage, Rows<const typename Stage::Integral> upr
     ApplyToRow<Stage>(
         {stage, header.features(), threshold, {upright.From(0, y), forTiltedFeatures.From(0, y)}, norms[y], mask[y]},
         roi.width);
-    ForEachBlock<16>(roi.width, [&](i64 x, auto lanes) { count += std::popcount(Candidates(mask[y] + x, lanes)); });
+    count += CountNonZero(mask[y], roi.width);
   }
   *survivors = Saturate<i32>(count);
   return StatusOk;

@@ -102,10 +102,7 @@ inline i64 CountSelected(EveryPixel, ImageSize roi) { return i64{roi.width} * ro
 
 inline i64 CountSelected(Mask mask, ImageSize roi) {
   i64 count = 0;
-  for (i64 y = 0; y < roi.height; ++y)
-    ForEachBlock<16>(roi.width, [&](i64 x, auto lanes) {
-      count += 16 - std::popcount(static_cast<u32>(_mm_movemask_epi8(Excluded<u8>(mask, x, y, lanes))));
-    });
+  for (i64 y = 0; y < roi.height; ++y) count += CountNonZero(mask[y], roi.width);
   return count;
 }
 

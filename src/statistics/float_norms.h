@@ -25,9 +25,6 @@ VYX_INLINE void WalkRow(const auto& terms, i64 y, i64 width, auto block, auto en
   }
 }
 
-VYX_INLINE F32x4 LowHalf(F32x8 eight) { return _mm256_castps256_ps128(eight); }
-VYX_INLINE F32x4 HighHalf(F32x8 eight) { return _mm256_extractf128_ps(eight, 1); }
-
 template <int Vectors, bool Squared>
 [[gnu::flatten]] double SumInDoubles(const auto terms, ImageSize roi) {
   double total = 0;

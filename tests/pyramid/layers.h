@@ -13,10 +13,7 @@ Kernel<T> KernelOf(const std::vector<int>& values) {
   return {values.begin(), values.end()};
 }
 
-inline int Reflect(int i, int length) {
-  while (length > 1 && (i < 0 || i >= length)) i = i < 0 ? -i : 2 * (length - 1) - i;
-  return length > 1 ? i : 0;
-}
+inline int Reflect(int i, int length) { return *BorderColumn(i, length, BorderMirror); }
 
 template <typename Element, int Channels, auto GetSize, auto Init, auto Run, typename SizeType = ImageSize>
 struct LayerForm {

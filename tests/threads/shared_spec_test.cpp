@@ -90,6 +90,35 @@ TEST(SharedSpec, GrayMorphology) {
   });
 }
 
+TEST(SharedSpec, FastN) {
+  int specSize = 0, bufferSize = 0;
+  ASSERT_EQ(vyxiFastNGetSize(kSize, 3, 9, 8, 7, DataType8u, 1, &specSize), StatusOk);
+  const Buffer memory(specSize);
+  auto* spec = memory.as<FastNSpec>();
+  ASSERT_EQ(vyxiFastNInit(kSize, 3, 9, 8, 7, 20, DataType8u, 1, spec), StatusOk);
+  ASSERT_EQ(vyxiFastNGetBufferSize(spec, kSize, &bufferSize), StatusOk);
+  const auto src = RandomImage<u8>(kSize);
+  ExpectSameOnEveryThread<u8>(bufferSize, [&](const Image<u8>& corners, u8* buffer) {
+    std::vector<u8> scores(kSize.width * kSize.height);
+    int count = 0;
+    return vyxiFastN_8u_C1R(src.data(), src.step(), corners.data(), corners.step(), scores.data(), kSize.width, &count,
+                            {0, 0}, kSize, spec, buffer);
+  });
+}
+
+TEST(SharedSpec, HoughSegments) {
+  int specSize = 0, bufferSize = 0;
+  ASSERT_EQ(vyxiHoughProbLineGetSize_8u_C1R(kSize, {1, 0.1f}, &specSize, &bufferSize), StatusOk);
+  const Buffer memory(specSize);
+  auto* spec = memory.as<HoughProbLineSpec>();
+  ASSERT_EQ(vyxiHoughProbLineInit_8u32f_C1R(kSize, {1, 0.1f}, 0, spec), StatusOk);
+  const auto src = MakeImage<u8>(kSize, 1, [](int x, int y, int) { return x == y || x == 50; });
+  ExpectSameOnEveryThread<i32>(bufferSize, [&](const Image<i32>& out, u8* buffer) {
+    return vyxiHoughProbLine_8u32f_C1R(src.data(), src.step(), kSize, 10, 10, 2,
+                                       reinterpret_cast<ImagePoint*>(out.data()), 16, &out(0, 1), buffer, spec);
+  });
+}
+
 TEST(SharedSpec, HaarStage) {
   const ImageRect rect = {0, 0, 2, 2};
   const float one = 1, zero = 0;

@@ -44,7 +44,7 @@ VYX_INLINE void StoreRecords(float* dst, FieldPair values, FieldPair larger, Fie
     parts[3 * later + 2] = _mm256_castpd_ps(_mm256_unpackhi_pd(u, v));
   });
   Unroll<6>([&](int i) { storeFour(4 * i, _mm256_castps256_ps128(parts[i])); });
-  Unroll<6>([&](int i) { storeFour(24 + 4 * i, _mm256_extractf128_ps(parts[i], 1)); });
+  Unroll<6>([&](int i) { storeFour(24 + 4 * i, HighHalf(parts[i])); });
 }
 
 }  // namespace

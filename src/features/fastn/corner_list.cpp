@@ -1,7 +1,7 @@
 // From the detector's maps to a list of records.
 
 #include "core/checks.h"
-#include "features/fastn/marks.h"
+#include "core/vector.h"
 #include "features/fastn/spec.h"
 
 namespace vyx {
@@ -33,7 +33,7 @@ static_assert(sizeof(FastNCorner) == 24);
   i64 found = 0;
   for (int y = 0; y < roi.height; ++y) {
     ForEachBlock<16>(roi.width, [&, row = cornerMap[y]](i64 x, auto lanes) {
-      u32 bits = MarkedLanes(Load(row + x, lanes));
+      u32 bits = NonZeroLanes(Load(row + x, lanes));
       for (; bits != 0 && found < capacity; bits &= bits - 1)
         list[found++] = cornerAt(static_cast<int>(x) + std::countr_zero(bits), y);
       found += std::popcount(bits);

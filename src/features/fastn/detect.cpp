@@ -3,8 +3,8 @@
 #include "core/byte_count.h"
 #include "core/runs.h"
 #include "core/scratch.h"
+#include "core/vector.h"
 #include "features/fastn/arcs.h"
-#include "features/fastn/marks.h"
 #include "features/fastn/orientation.h"
 #include "image/copy.h"
 
@@ -55,14 +55,14 @@ VYX_INLINE u32 LocalMaxima(const ScoreRows& scores, i64 x) {
   const U8x16 score = Load(scores[1] + x);
   U8x16 highest = score;
   for (const u8* row : scores) highest = Max(Max(highest, Load(row + x)), Max(Load(row + x - 1), Load(row + x + 1)));
-  return _mm_movemask_epi8(Equal(score, highest));
+  return LaneBits(Equal(score, highest));
 }
 
 // Calls keep(x) for each corner of the middle row that survives.
 template <typename Keep>
 VYX_INLINE void ForEachSurvivor(const ScoreRows scores, i64 length, bool suppress, Keep keep) {
   ForEachBlock<16>(length, [&](i64 x, auto lanes) {
-    u32 bits = MarkedLanes(Load(scores[1] + x)) & ((1U << lanes.count) - 1);
+    u32 bits = NonZeroLanes(Load(scores[1] + x)) & LowBits(lanes.count);
     if (bits == 0) return;
     if (suppress) bits &= LocalMaxima(scores, x);
     for (; bits != 0; bits &= bits - 1) keep(x + std::countr_zero(bits));

@@ -78,7 +78,7 @@ i128 HoughLineBufferSize(ImageSize roi, HoughGrid grid, i64 maxLines) {
 void ListPointRows(Rows<const u8> src, ImageSize roi, i32* list) {
   for (int y = 0; y < roi.height; ++y) {
     i32 count = 0;
-    ForEachVoter(src[y], roi.width, [&](int x) { list[2 + count++] = x; });
+    ForEachNonZero(src[y], roi.width, [&](int x) { list[2 + count++] = x; });
     if (count == 0) continue;
     list[0] = count;
     list[1] = y;
@@ -129,7 +129,7 @@ void HoughVoteAngle_32s(const i32* pointRows, i32 cosine, i32 sine, i32 origin, 
 VYX_INLINE u32 HoughRowPeaks_32s(const i32* previous, const i32* cells, const i32* next, i32 threshold) {
   const I32x4 toBeat = Max(Max(Load(cells - 1), Load(previous)), Splat(threshold));
   const I32x4 toMatch = Max(Load(cells + 1), Load(next));
-  return _mm_movemask_ps(_mm_castsi128_ps(Greater(Load(cells), Max(toBeat, toMatch - Splat(1)))));
+  return LaneBits(Greater(Load(cells), Max(toBeat, toMatch - Splat(1))));
 }
 
 void HoughCollectPeaks_32s(const RowRing<i32>& ring, i32 angle, const HoughWindow& window, i32 threshold,

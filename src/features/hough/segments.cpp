@@ -70,7 +70,7 @@ struct Accumulator {
     ForEachBlock<8>(
         2 * grid.angles(), [&](i64 at, auto lanes) __attribute__((always_inline)) {
           const F32x8 products = Load(table + at, lanes) * pixel;
-          const F32x4 sums = _mm_hadd_ps(_mm256_castps256_ps128(products), _mm256_extractf128_ps(products, 1));
+          const F32x4 sums = _mm_hadd_ps(LowHalf(products), HighHalf(products));
           u32 indices[4];
           Store(indices, (I32x4{_mm_cvttps_epi32(sums)} + origin).bits);
 #pragma GCC unroll 4
@@ -188,7 +188,7 @@ Status HoughProbLine(const HoughProbCall& call, u8* buffer, const HoughProbLineS
   SetZeroUnchecked(unclaimed.bits.first, unclaimed.bits.step * roi.height);
   u32 count = 0;
   for (int y = 0; y < roi.height; ++y) {
-    ForEachVoter(call.src[y], roi.width, [&](int x) {
+    ForEachNonZero(call.src[y], roi.width, [&](int x) {
       unclaimed.Flip({x, y});
       points[count++] = y * roi.width + x;
     });

@@ -29,13 +29,4 @@ struct HoughGrid {
   }
 };
 
-// Calls visit(x) for each pixel of the row that is not 0, from left to right.
-template <typename Visit>
-VYX_INLINE void ForEachVoter(const u8* row, int width, Visit visit) {
-  ForEachBlock<16>(width, [&](i64 x, auto lanes) {
-    for (u32 bits = _mm_movemask_epi8(Equal(Load(row + x, lanes), Splat<u8>(0))) ^ 0xFFFF; bits != 0; bits &= bits - 1)
-      visit(static_cast<int>(x) + std::countr_zero(bits));
-  });
-}
-
 }  // namespace vyx

@@ -22,14 +22,12 @@ Vector<T> RowMin3(const T* pixels, Lanes lanes) {
 }
 
 // A bit for each lane. The magnitude of the lowest integer wraps to itself, and so passes no threshold.
-u32 Exceeds(F32x8 value, float threshold) { return _mm256_movemask_ps(Greater(Abs(value), Splat(threshold))); }
-u32 Exceeds(I32x4 value, i32 threshold) {
-  return _mm_movemask_ps(_mm_castsi128_ps(Greater(I32x4{_mm_abs_epi32(value)}, Splat(threshold))));
-}
+u32 Exceeds(F32x8 value, float threshold) { return LaneBits(Greater(Abs(value), Splat(threshold))); }
+u32 Exceeds(I32x4 value, i32 threshold) { return LaneBits(Greater(I32x4{_mm_abs_epi32(value)}, Splat(threshold))); }
 
-u32 Matches(I32x4 a, I32x4 b) { return _mm_movemask_ps(_mm_castsi128_ps(Equal(a, b))); }
+u32 Matches(I32x4 a, I32x4 b) { return LaneBits(Equal(a, b)); }
 u32 Matches(F32x8 a, F32x8 b) {
-  return _mm256_movemask_ps(_mm256_cmp_ps(Abs(a - b), Splat(std::numeric_limits<float>::min()), _CMP_LE_OQ));
+  return LaneBits(_mm256_cmp_ps(Abs(a - b), Splat(std::numeric_limits<float>::min()), _CMP_LE_OQ));
 }
 
 // A bit for each peak among the first pixels of `image`.

@@ -124,7 +124,7 @@ VYX_INLINE Vector<StencilSum<T>> LoadAsSum(const T* src, Lanes lanes) {
   if constexpr (std::integral<T> && kIs<Lanes, Single>) {
     return _mm_cvtsi32_si128(*src);
   } else if constexpr (kIs<T, u8>) {
-    return _mm_cvtepu8_epi16(LoadBits(src, lanes));
+    return LoadAsInt16(src, lanes);
   } else {
     return Load(src, lanes);
   }

@@ -117,12 +117,6 @@ template <typename Order, Scaled What, typename Window, typename Dst, typename T
 
 // ---- 32-bit integers
 
-template <typename T, typename Lanes>
-VYX_INLINE I16x8 LoadAsInt16(const T* src, Lanes lanes) {
-  const __m128i bits = LoadBits(src, lanes);
-  return kIs<T, u8> ? _mm_cvtepu8_epi16(bits) : bits;
-}
-
 // How a 32-bit sum becomes an output.
 enum class Narrowing {
   kRounded,    // times the reciprocal, rounded and saturated

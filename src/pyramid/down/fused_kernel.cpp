@@ -47,7 +47,7 @@ struct FiveTaps {
     const __m128i right = pairOf(taps.outer, 0);
     forEachEight([&](const u8* p) {
       const auto apply = [&](int offset, __m128i pair) {
-        return I32x4{_mm_madd_epi16(_mm_cvtepu8_epi16(LoadBits(p + offset, Whole<8>{})), pair)};
+        return I32x4{_mm_madd_epi16(LoadAsInt16(p + offset, Whole<8>{}), pair)};
       };
       const auto four = [&](int x) {
         return _mm_srai_epi32(apply(x, left) + apply(x + 2, middle) + apply(x + 4, right), 8);

@@ -36,10 +36,10 @@ template <typename T>
 VYX_INLINE F64x4 ExactProducts(I16x8 a, I16x8 b) { return ToDouble(I32x4{_mm_madd_epi16(a, b)}); }
 VYX_INLINE F64x4 RoundedProducts(I16x8 a, I16x8 b) { return ExactProducts(a, b); }
 
-VYX_INLINE F64x4 LowHalf(F32x8 a) { return ToDouble(F32x4{_mm256_castps256_ps128(a)}); }
-VYX_INLINE F64x4 HighHalf(F32x8 a) { return ToDouble(F32x4{_mm256_extractf128_ps(a, 1)}); }
-VYX_INLINE F64x4 ExactProducts(F32x8 a, F32x8 b) { return LowHalf(a) * LowHalf(b) + HighHalf(a) * HighHalf(b); }
-VYX_INLINE F64x4 RoundedProducts(F32x8 a, F32x8 b) { return LowHalf(a * b) + HighHalf(a * b); }
+VYX_INLINE F64x4 ExactProducts(F32x8 a, F32x8 b) {
+  return ToDouble(LowHalf(a)) * ToDouble(LowHalf(b)) + ToDouble(HighHalf(a)) * ToDouble(HighHalf(b));
+}
+VYX_INLINE F64x4 RoundedProducts(F32x8 a, F32x8 b) { return ToDouble(LowHalf(a * b)) + ToDouble(HighHalf(a * b)); }
 
 // Eight elements of a plane, of which only the first `count` are kept.
 template <typename Element>

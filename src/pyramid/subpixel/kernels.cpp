@@ -40,8 +40,8 @@ template <typename Dst>
     Dst* const out = dst[y];
     ForEachOverlappingBlock<8>(size.width, [&](i64 x, auto lanes) {
       const auto everyOther = [&](i64 from, auto pixels) -> I32x4 {
-        const I32x4 top = _mm_madd_epi16(_mm_cvtepu8_epi16(LoadBits(upper + from, pixels)), upperPairs);
-        const I32x4 bottom = _mm_madd_epi16(_mm_cvtepu8_epi16(LoadBits(lower + from, pixels)), lowerPairs);
+        const I32x4 top = _mm_madd_epi16(LoadAsInt16(upper + from, pixels), upperPairs);
+        const I32x4 bottom = _mm_madd_epi16(LoadAsInt16(lower + from, pixels), lowerPairs);
         if constexpr (kIs<Dst, u8>) return _mm_srai_epi32(top + bottom + rounding, 14);
         if (leftShift == 0) return _mm_sra_epi32(top + bottom + rounding, rightShift);
         return _mm_slli_epi32(Min(top + bottom, Splat(65536 >> leftShift)), leftShift);

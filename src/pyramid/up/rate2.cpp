@@ -29,7 +29,7 @@ VYX_INLINE V OddSum(V at, V after) {
   return Splat<S>(4) * (at + after);
 }
 
-VYX_INLINE I16x8 LoadSamples(const u8* src, auto lanes) { return _mm_cvtepu8_epi16(LoadBits(src, lanes)); }
+VYX_INLINE I16x8 LoadSamples(const u8* src, auto lanes) { return LoadAsInt16(src, lanes); }
 VYX_INLINE F32x8 LoadSamples(const float* src, auto lanes) { return Load(src, lanes); }
 
 VYX_INLINE void StoreInterleaved(i16* dst, I16x8 even, I16x8 odd) {

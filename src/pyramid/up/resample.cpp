@@ -88,7 +88,7 @@ VYX_INLINE F32x8 FixedPointSum(const Blend& blend, SamplesOf samplesOf) {
   F64x4 sums[2] = {};
   for (const Contribution& c : blend.contributions) {
     const F32x8 samples = samplesOf(c.source);
-    const F32x4 halves[2] = {_mm256_castps256_ps128(samples), _mm256_extractf128_ps(samples, 1)};
+    const F32x4 halves[2] = {LowHalf(samples), HighHalf(samples)};
     Unroll<2>([&](int i) {
       if (c.isOnPosition) {
         sums[i] += ToDouble(halves[i]) * double{c.weight};

@@ -18,8 +18,6 @@ Pixel<T, Channels> PixelAt(const T* elements) {
 }
 
 // `count` is from 0 to 31.
-constexpr u32 LowBits(i64 count) { return (u32{1} << count) - 1; }
-
 // A value for each channel, repeated along a row.
 template <typename T, int Channels>
 class ChannelPattern {
@@ -34,14 +32,6 @@ class ChannelPattern {
  private:
   T elements_[Channels * kLanes<T>];
 };
-
-template <typename T>
-VYX_INLINE u32 LaneBits(IntVector<T> mask) {
-  if constexpr (sizeof(T) == 1) return _mm_movemask_epi8(mask);
-  if constexpr (sizeof(T) == 2) return _mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128()));
-  if constexpr (sizeof(T) == 4) return _mm_movemask_ps(_mm_castsi128_ps(mask));
-}
-VYX_INLINE u32 LaneBits(F32x8 mask) { return _mm256_movemask_ps(mask); }
 
 // A bit for each lane with lower <= value <= upper.
 template <typename T>

@@ -36,12 +36,7 @@ inline i32 InpaintKeyIndex(double key) { return static_cast<i32>(std::bit_cast<u
 // Calls body(x, y) for each non-zero byte of a plane, in raster order.
 template <typename Body>
 void ForEachMarkedPixel(const u8* plane, i64 pitch, ImageSize size, Body body) {
-  for (int y = 0; y < size.height; ++y, plane += pitch) {
-    ForEachBlock<16>(size.width, [&](i64 x, auto lanes) {
-      u32 marked = 0xFFFF ^ _mm_movemask_epi8(Equal(Load(plane + x, lanes), Splat<u8>(0)));
-      for (; marked != 0; marked &= marked - 1) body(static_cast<int>(x) + std::countr_zero(marked), y);
-    });
-  }
+  for (int y = 0; y < size.height; ++y, plane += pitch) ForEachNonZero(plane, size.width, [&](int x) { body(x, y); });
 }
 
 }  // namespace vyx

@@ -35,7 +35,7 @@ struct Neighbours {
 // A bit for each of the first Count lanes of a mask.
 template <int Count>
 VYX_INLINE u32 FirstLanes(U16x8 mask) {
-  return _mm_movemask_epi8(_mm_packs_epi16(mask, mask)) & ((1 << Count) - 1);
+  return LaneBits(mask) & LowBits(Count);
 }
 
 template <int Count>
