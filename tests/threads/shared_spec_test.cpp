@@ -91,11 +91,12 @@ TEST(SharedSpec, GrayMorphology) {
 }
 
 TEST(SharedSpec, FastN) {
+  constexpr int kOptions = FastNOrientation | FastNSuppression | FastNCornerMap | FastNScore;
   int specSize = 0, bufferSize = 0;
-  ASSERT_EQ(vyxiFastNGetSize(kSize, 3, 9, 8, 7, DataType8u, 1, &specSize), StatusOk);
+  ASSERT_EQ(vyxiFastNGetSize(kSize, 3, 9, 8, kOptions, DataType8u, 1, &specSize), StatusOk);
   const Buffer memory(specSize);
   auto* spec = memory.as<FastNSpec>();
-  ASSERT_EQ(vyxiFastNInit(kSize, 3, 9, 8, 7, 20, DataType8u, 1, spec), StatusOk);
+  ASSERT_EQ(vyxiFastNInit(kSize, 3, 9, 8, kOptions, 20, DataType8u, 1, spec), StatusOk);
   ASSERT_EQ(vyxiFastNGetBufferSize(spec, kSize, &bufferSize), StatusOk);
   const auto src = RandomImage<u8>(kSize);
   ExpectSameOnEveryThread<u8>(bufferSize, [&](const Image<u8>& corners, u8* buffer) {
