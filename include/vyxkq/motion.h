@@ -155,8 +155,8 @@ typedef struct FgmmParams {
  * pixel's background components, and only reads the state.
  *
  * The shadow test sees a component that has just been created, so the first frame is all shadow except where it is
- * black. Pixels are updated in groups of four, and the last width % 4 by slightly different rules; the last bits of a
- * pixel's model can depend on its group. Steps are only tested for being positive.
+ * black. Pixels are updated in groups of four, and the last width % 4 by slightly different rules, so a pixel's result
+ * can depend on its column and on the rest of its group. Steps are only tested for being positive.
  *
  * @retval StatusNullPointer   a pointer is null, other than the update's `pModel`
  * @retval StatusBadStep       a step is below 1

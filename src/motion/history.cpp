@@ -8,13 +8,15 @@
 namespace vyx {
 namespace {
 
-// Outside the whole 32-byte blocks of a row, the integer forms hold -0.0 to be below a limit of +0.0.
+// Outside the whole 32-byte blocks of a row, the integer forms hold -0.0 to be below a limit of +0.0. In a row that
+// no whole number of floats would align, the blocks start at its first pixel.
 template <typename T>
 void ClearNegativeZerosAtRowEnds(const T* silhouette, float* history, i64 width) {
-  const i64 head = std::min(BytesToAlignment(history, 32) / kSizeOf<float>, width);
+  const i64 head = IsAligned(history, 4) ? std::min(BytesToAlignment(history, 32) / kSizeOf<float>, width) : 0;
   const auto clear = [&](i64 begin, i64 end) {
     for (i64 x = begin; x < end; ++x)
-      if (silhouette[x] == 0 && std::bit_cast<u32>(history[x]) == std::bit_cast<u32>(-0.0f)) history[x] = 0;
+      if (ReadUnaligned<T>(silhouette + x) == 0 && ReadUnaligned<u32>(history + x) == std::bit_cast<u32>(-0.0f))
+        WriteUnaligned(history + x, 0.0f);
   };
   clear(0, head);
   clear(width - (width - head) % 8, width);

@@ -58,24 +58,23 @@ class StageWriter {
     header_.scratch = AlignUp(block.Rest(), kScratchAlignment);
   }
 
-  // The table's order is the order in which the votes are added, so it shows in a float sum.
   Status Write() {
-    bool valid;
-    if (form_ == Form::kUpright) {
-      valid = AppendFeatures([](int rects) { return rects == 2; });
-      header_.twoRectEntries = entries_;
-      valid = valid && AppendFeatures([](int rects) { return rects == 3; });
-      header_.twoAndThreeRectEntries = entries_;
-      valid = valid && AppendFeatures([](int rects) { return rects != 2 && rects != 3; });
-    } else {
-      valid = AppendFeatures([](int) { return true; });
-    }
-    if (!valid) return StatusBadArgument;
-    WriteUnaligned(state_, header_);
-    return StatusOk;
+    const bool valid = form_ == Form::kUpright ? AppendByRectCount() : AppendFeatures([](int) { return true; });
+    // Only a finished stage gets its scratch pointer, which is the header's last field.
+    std::memcpy(state_, &header_, valid ? sizeof header_ : offsetof(HaarHeader, scratch));
+    return valid ? StatusOk : StatusBadArgument;
   }
 
  private:
+  // The table's order is the order in which the votes are added, so it shows in a float sum.
+  bool AppendByRectCount() {
+    if (!AppendFeatures([](int rects) { return rects == 2; })) return false;
+    header_.twoRectEntries = entries_;
+    if (!AppendFeatures([](int rects) { return rects == 3; })) return false;
+    header_.twoAndThreeRectEntries = entries_;
+    return AppendFeatures([](int rects) { return rects != 2 && rects != 3; });
+  }
+
   bool AppendFeatures(bool (*wanted)(int rects)) {
     i64 firstRect = 0;
     for (int i = 0; i < stage_.length; firstRect += stage_.rectCounts[i++]) {

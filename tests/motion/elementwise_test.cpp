@@ -142,6 +142,14 @@ TEST(MotionHistory, IntegerFormsClearNegativeZeroOutsideAlignedBlocks) {
   EXPECT_TRUE(Identical(history, FlatImage({13, 1}, -0.0f)));
   On(FlatImage<u8>({13, 1}, 0), history)(vyxiUpdateMotionHistory_8u32f_C1IR, 1.0f, 1.0f);
   for (int x = 0; x < 13; ++x) EXPECT_EQ(std::signbit(history(x, 0)), x >= 3 && x < 11) << x;
+
+  // A row at an odd address has no head.
+  const u8 still[9] = {};
+  alignas(32) u8 bytes[1 + 9 * 4];
+  for (int x = 0; x < 9; ++x) WriteUnaligned(bytes + 1 + 4 * x, -0.0f);
+  ASSERT_EQ(vyxiUpdateMotionHistory_8u32f_C1IR(still, 9, reinterpret_cast<float*>(bytes + 1), 36, {9, 1}, 1, 1),
+            StatusOk);
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(std::signbit(ReadUnaligned<float>(bytes + 1 + 4 * x)), x < 8) << x;
 }
 
 TEST(Motion, Statuses) {

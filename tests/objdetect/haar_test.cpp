@@ -171,6 +171,7 @@ TEST(Haar, SizesAndStatusesOfBuilding) {
   const Buffer memory = stage.Allocate();
   const auto init = [&](ImageRect rect, bool tilted) { return stage.rects = {rect}, stage.Init(memory, tilted); };
   EXPECT_EQ(init({-1, 0, 1, 1}, false), StatusBadArgument);
+  EXPECT_EQ(ReadUnaligned<i32>(memory.data()), 1) << "the feature count is written even so";
   EXPECT_EQ(init({0, 0, 0, 1}, false), StatusBadArgument);
   EXPECT_EQ(init({0, 0, 2, 2}, true), StatusBadArgument);
   EXPECT_EQ(init({0, 0, 2, 1}, true), StatusOk);
