@@ -63,7 +63,8 @@ class Channel {
  private:
   Rows<const T> rows_;
   int index_;
-  IntVector<i8> picks_[3] = {};  // for each 16 bytes of 48, where the channel's bytes go
+  // For each 16 bytes of 48, where the channel's bytes go. Serves as ChannelGatherTable and ChannelLaneTable.
+  IntVector<i8> picks_[3] = {};
 };
 
 using Mask = Rows<const u8>;

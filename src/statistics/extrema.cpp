@@ -22,6 +22,8 @@ std::optional<ImagePoint> FirstSelected(Mask mask, ImageSize roi) {
 }
 
 // Both extremes cost no more than one, since the loads dominate.
+// Integer extremes are exact, so this one pass serves as MinMaxRow, MinMaxKernel, MinKernel, MaxKernel, MinIndxKernel
+// and MaxIndxKernel, and its inner loop as RowMin and RowMax.
 template <typename T, int Channels>
 [[gnu::flatten]] Extrema IntegerExtrema(const Channel<T, Channels> src, auto mask, ImageSize roi, Extreme seed,
                                         Wanted wanted) {

@@ -24,6 +24,7 @@ struct Wanted {
 };
 
 // Moves the extreme's column to the first selected pixel of its row that equals it, if there is one.
+// Called for both extremes, it serves as MinMaxColumn and LocateMinMax.
 template <typename T, int Channels>
 void FindFirst(const Channel<T, Channels>& src, auto mask, int width, Extreme& extreme) {
   for (int x = 0; x < width; ++x) {

@@ -51,6 +51,8 @@ float Winner(auto lanes, const std::array<int, N>& draw) {
 struct Range {
   float min, max;
 
+  bool IsWidest() const { return min == -INFINITY && max == INFINITY; }
+
   void ScalarSteps(const auto& src, auto mask, i64 begin, i64 end, i64 y) {
     for (i64 x = begin; x < end; ++x)
       if (IsSelected(mask, x, y)) *this = {Min(src.At(x, y), min), Max(src.At(x, y), max)};
@@ -98,7 +100,7 @@ i64 HeadOf(const Floats<1>& src, i64 y, i64 width) {
 // With one channel, what comes out of the lanes is kept even if it is no better. Row ends go through the lanes without
 // a mask, and through scalar steps with one.
 template <typename Selection>
-[[gnu::flatten]] Extrema MinMaxRows(const Floats<1> src, Selection mask, ImageSize roi, Extrema found) {
+[[gnu::flatten]] Extrema MinMaxRow(const Floats<1> src, Selection mask, ImageSize roi, Extrema found) {
   constexpr bool kMasked = kIs<Selection, Mask>;
   for (int y = found.min.at.y; y < roi.height; ++y) {
     const i64 head = HeadOf(src, y, roi.width), tail = roi.width - (roi.width - head) % 8;
@@ -124,7 +126,7 @@ template <typename Selection>
 }
 
 // With three, it is only carried into the next row's lanes.
-[[gnu::flatten]] Extrema MinMaxRows(const Floats<3> src, auto mask, ImageSize roi, Extrema found) {
+[[gnu::flatten]] Extrema MinMaxRow(const Floats<3> src, auto mask, ImageSize roi, Extrema found) {
   const i64 tail = roi.width - roi.width % 8;
   Range carried = ValuesOf(found);
   for (int y = found.min.at.y; y < roi.height; ++y) {
@@ -149,7 +151,7 @@ template <int Channels>
   constexpr int kNarrowestVectorRow = Channels == 1 ? 11 : 15;
   const i64 tail = roi.width < kNarrowestVectorRow ? 0 : roi.width - roi.width % 8;
   Range range = {src.At(0, 0), src.At(0, 0)};
-  for (i64 y = 0; y < roi.height; ++y) {
+  for (i64 y = 0; y < roi.height && !range.IsWidest(); ++y) {
     RangeLanes lanes({Lowest::kWorst, Highest::kWorst}), second = lanes;
     i64 x = 0;
     for (; Channels == 1 && x + 16 <= tail; x += 16) {
@@ -222,6 +224,7 @@ class BestLanes<Side, 3> {
   F32x4 lanes_ = _mm_set1_ps(Side::kWorst);
 };
 
+// Serves as MinKernel and MaxKernel.
 template <typename Side, int Channels>
 [[gnu::flatten]] float BestValue(const Floats<Channels> src, ImageSize roi) {
   BestLanes<Side, Channels> lanes;
@@ -229,7 +232,7 @@ template <typename Side, int Channels>
   return lanes.Best(src);
 }
 
-// In these three, a column that is not found is the width.
+// MinIndx and MaxIndx, in which a column that is not found is the width. The first serves as MinIndxKernel.
 [[gnu::flatten]] Extreme BestWithLocation(Lowest, const Floats<1> src, ImageSize roi) {
   BestLanes<Lowest, 1> lanes;
   Extreme best = {Lowest::kWorst, {roi.width, 0}};
@@ -252,6 +255,7 @@ Extreme BestWithLocation(Highest, const Floats<1>& src, ImageSize roi) {
   return best;
 }
 
+// With three channels the lanes start afresh in each row, and so serve as RowMin and RowMax.
 template <typename Side>
 [[gnu::flatten]] Extreme BestWithLocation(Side, const Floats<3> src, ImageSize roi) {
   Extreme best = {src.At(0, 0), {roi.width, 0}};
@@ -280,7 +284,7 @@ Extrema UnmaskedExtrema(const Floats<Channels>& src, ImageSize roi, Wanted wante
     return {{range.min, {}}, {range.max, {}}};
   }
 
-  const Extrema found = MinMaxRows(src, EveryPixel{}, roi, {{Lowest::kWorst, {}}, {Highest::kWorst, {}}});
+  const Extrema found = MinMaxRow(src, EveryPixel{}, roi, {{Lowest::kWorst, {}}, {Highest::kWorst, {}}});
   if (Channels == 3 || found.max.value >= found.min.value) return Located(src, EveryPixel{}, roi.width, found);
   return {{found.min.value, {-1, 0}}, {found.max.value, {-1, 0}}};
 }
@@ -288,11 +292,11 @@ Extrema UnmaskedExtrema(const Floats<Channels>& src, ImageSize roi, Wanted wante
 }  // namespace
 
 Extrema MaskedFloatExtrema(const Floats<1>& src, Mask mask, ImageSize roi, Extreme seed) {
-  return Located(src, mask, roi.width, MinMaxRows(src, mask, roi, {seed, seed}));
+  return Located(src, mask, roi.width, MinMaxRow(src, mask, roi, {seed, seed}));
 }
 
 Extrema MaskedFloatExtrema(const Floats<3>& src, Mask mask, ImageSize roi, Extreme seed) {
-  return Located(src, mask, roi.width, MinMaxRows(src, mask, roi, {seed, seed}));
+  return Located(src, mask, roi.width, MinMaxRow(src, mask, roi, {seed, seed}));
 }
 
 Extrema FloatExtrema(const Floats<1>& src, ImageSize roi, Wanted wanted) { return UnmaskedExtrema(src, roi, wanted); }

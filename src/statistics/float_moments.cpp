@@ -45,7 +45,7 @@ struct MomentLanes {
   }
 };
 
-// How an unmasked image is walked.
+// How an unmasked image is walked. Moments_32f_C1R and Moments_32f_C3CR have three walks each.
 struct Walk {
   bool inPairs = true;       // two rows at a time, group by group
   bool flushesOnce = false;  // at the end of the image, not of each row or pair
@@ -58,15 +58,15 @@ struct Walk {
 Walk ChooseWalk(const Floats<1>& src, ImageSize roi) {
   const i64 pixels = i64{roi.width} * roi.height;
   const Rows<const float> rows = src.rows();
-  if (pixels <= 5000 || roi.width <= 3) return {.flushesOnce = true};
-  if (pixels >= 100000 || !IsAligned(rows.first, 4) || rows.step % 16 != 0) return {};
-  return {.inPairs = false, .head = BytesToAlignment(rows.first, 16) / 4};
+  if (pixels <= 5000 || roi.width <= 3) return {.flushesOnce = true};                   // Small
+  if (pixels >= 100000 || !IsAligned(rows.first, 4) || rows.step % 16 != 0) return {};  // General
+  return {.inPairs = false, .head = BytesToAlignment(rows.first, 16) / 4};              // Aligned
 }
 
 Walk ChooseWalk(const Floats<3>& src, ImageSize roi) {
-  if (i64{roi.width} * roi.height < 5000) return {.flushesOnce = true, .pairBlock = 4};
-  if (!HasAlignedRows(src)) return {.lowerRowFirst = true, .pairBlock = 4};
-  return {.swapsHalves = src.index() != 2, .head = src.index() == 1};
+  if (i64{roi.width} * roi.height < 5000) return {.flushesOnce = true, .pairBlock = 4};  // Small
+  if (!HasAlignedRows(src)) return {.lowerRowFirst = true, .pairBlock = 4};              // General
+  return {.swapsHalves = src.index() != 2, .head = src.index() == 1};                    // Aligned
 }
 
 template <int Channels>
@@ -94,6 +94,7 @@ template <int Channels>
   return total;
 }
 
+// Serves as MaskedMoments_32f.
 template <int Channels>
 [[gnu::flatten]] Moments SumMoments(const Floats<Channels> src, Mask mask, ImageSize roi) {
   Moments total;
@@ -119,6 +120,7 @@ struct Deviations {
   F32x4 One(i64 x, i64 y) const { return Square(InLaneZero(IsSelected(mask, x, y) ? src.At(x, y) - mean : 0.0f)); }
 };
 
+// Serves as MaskedCentredSumSq.
 template <int Channels>
 [[gnu::flatten]] F32x4 SumDeviations(const Deviations<Channels, Mask> squares, ImageSize roi) {
   constexpr int kFirst = Channels == 1 ? 0 : 4;  // which half of a block goes first

@@ -25,6 +25,7 @@ template <std::integral T, int Channels>
   return AsDouble(sum.total());
 }
 
+// With a mask, serves as MaskedMoments_8u.
 template <int Channels>
 [[gnu::flatten]] Moments MomentsOf(const Channel<u8, Channels> src, auto mask, ImageSize roi) {
   ExactSum<u8> sum;
@@ -57,6 +58,7 @@ template <int Channels, typename Selection>
 }
 
 // This form rounds at every pixel: in whole blocks of 16, even and odd pixels each have a double of their own.
+// The loop serves as MaskedMoments_16u, and what follows it as MaskedOffsetMoments_16u.
 [[gnu::flatten]] Moments MomentsOf(const Channel<u16, 3> src, Mask mask, ImageSize roi) {
   ExactSum<u16> sum;
   __m128d squares = {};

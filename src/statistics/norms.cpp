@@ -19,7 +19,12 @@ template <typename T, typename Accumulator>
   return AsDouble(accumulator.total());
 }
 
-// The largest term, the sum of the terms or the sum of their squares.
+// The largest term, the sum of the terms or the sum of their squares. By kind and operation, it serves as:
+//
+//             kNorm         kDiff             kRel
+//   NormInf   MaskedMaxAbs  MaskedMaxAbsDiff  MaskedMaxAbsDiffRef
+//   NormL1    MaskedSumAbs  MaskedSumAbsDiff  MaskedSumAbsDiffRef
+//   NormL2    MaskedSumSq   MaskedSumSqDiff   MaskedSumSqDiffRef
 template <NormType Kind, Operation Op, template <typename, int> typename Terms, typename T, int Channels>
 double Quantity(const Terms<T, Channels>& terms, ImageSize roi) {
   constexpr bool kPlainOfThree = Op == Operation::kNorm && Channels == 3;
