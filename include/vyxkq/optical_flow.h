@@ -44,13 +44,16 @@ VYX_API Status vyxiOpticalFlowPyrLKInit_32f_C1R(OpticalFlowPyrLKState** ppState,
  * place; both are on level 0. The pyramids need images and steps for levels 0 to `maxLev`. The sizes of the first serve
  * both.
  *
- * On each level a point is refined until a step is shorter than `threshold` or undoes the one before, or for `maxIter`
- * steps, which also counts as success. A point that reaches level 0 gets status 0, and as its error the root mean
- * square difference of the windows before the last step.
+ * On each level a point is refined until a step is shorter than `threshold`, in pixels of that level, or for `maxIter`
+ * steps, which also counts as success. A step that undoes the one before is taken only halfway, and is the last.
+ *
+ * A point that reaches level 0 gets status 0, and as its error the root mean square difference of the windows before
+ * the last step.
  *
  * A point is lost on a level whose image or step is unusable, or where its windows have no texture, hold values that
- * are not finite, or lie outside the image. It gets that level plus 1 as its status, an error of 0, and some earlier
- * estimate.
+ * are not finite, or lie outside the image. It gets that level plus 1 as its status and an error of 0. If its windows
+ * have no part inside both images, `pNext` receives the estimate at that moment; otherwise it keeps the caller's, or
+ * that of the last level that was differentiated whole.
  *
  * @retval StatusNullPointer   a pointer is null
  * @retval StatusBadSize       `numFeat` is below 1, or the window size is not the state's

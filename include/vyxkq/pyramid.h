@@ -13,6 +13,9 @@
  * most 10. A record describes the levels, whose images the caller allocates; a down layer makes a level from the finer
  * one, and an up layer from the coarser one.
  *
+ * The size queries and initialisers of the record and of the down layer walk through the levels. That is quick, unless
+ * a rate barely above 1 gives a huge size millions of them.
+ *
  * A layer's kernel has an odd number of taps. It is made symmetric from its first half and its centre, and normalised
  * unless it sums to zero. The integer types hold their taps in 16 bits, and one that is too large after normalising, as
  * can happen with negative taps, keeps its low bits. Borders are mirrored. Source and destination must not overlap.
@@ -234,8 +237,7 @@ VYX_API Status vyxiPyramidLayerUpInit_32f_C1R_L(PyramidLayerUpState** ppState, I
  * @name Up layer
  * Source pixel i lies at i * rate in the destination. Each result is the mean of the pixels within the kernel's radius,
  * weighted by the kernel interpolated linearly; **where none is that near, the result is 0**. 8u results are rounded,
- * and
- * **16u results truncated**.
+ * but **16u results are truncated**.
  *
  * One channel of 8u or 32f at exactly rate 2 with the kernel 1 4 6 4 1 is much faster. It replicates the right and
  * bottom edges instead of mirroring them, except for a 32f source of at least 2 x 2.

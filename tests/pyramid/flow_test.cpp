@@ -127,6 +127,16 @@ TYPED_TEST(OpticalFlow, TheErrorIsTheDifferenceBeforeTheLastStep) {
     EXPECT_NEAR(tracker.Track(region, {{80, 60}})[0].error, expected, expected * 1e-3);
 }
 
+// Twice the contrast in the second image makes every step twice too long.
+TYPED_TEST(OpticalFlow, AnOscillatingEstimateEndsHalfway) {
+  const auto bowl = [](double x, double y) { return std::min((x - 80) * (x - 80) + (y - 60) * (y - 60), 127.0); };
+  TypeParam tracker(bowl, {1, -1});
+  tracker.window = 7, tracker.maxLevel = 0;
+  for (int y = 0; y < kSize.height; ++y)
+    for (int x = 0; x < kSize.width; ++x) tracker.second.levels[0](x, y) *= 2;
+  for (const ImageSize region : kRegions) tracker.ExpectFinds(region, {{80, 60}}, {1, -1}, 0.01);
+}
+
 TYPED_TEST(OpticalFlow, TracksCornersOfFullContrast) {
   const auto board = [](double x, double y) { return (int(x + 100) / 50 + int(y + 100) / 50) % 2 * 255.0; };
   TypeParam tracker(board, {1, -1});

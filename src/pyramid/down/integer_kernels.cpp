@@ -1,4 +1,5 @@
-// The 8u and 16u kernels of the down layer.
+// The 8u and 16u kernels of the down layer. One row pass and one column pass serve as PyramidDownFilter3,
+// PyramidDownFilter5 and PyramidDownFilterGeneral, for one channel and for three.
 //
 // The row pass is exact. It lays the row out as pairs, each element beside the same channel of the next pixel, so that
 // one multiply-add applies two taps whatever the channels and the stride. Its results are below 2^23, so floats hold

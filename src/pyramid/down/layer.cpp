@@ -104,6 +104,12 @@ struct SamplePosition {
   }
 };
 
+// For a filter that keeps only the even columns.
+template <typename T>
+void PyramidDownDecimate2(PyramidDownFilter<T>& smoothed, Rows<T> dst, i64 length, i64 height) {
+  for (i64 y = 0; y < height; ++y) StoreRow(dst[y], length, smoothed.Row(2 * y));
+}
+
 template <typename T, int Channels>
 [[gnu::flatten]] void ResampleRow(const float* src, i64 srcWidth, float rate, float* dst, i64 dstWidth) {
   for (; dstWidth > 0 && SamplePosition(dstWidth - 1, rate, srcWidth).isLast; --dstWidth)
@@ -133,6 +139,7 @@ template <typename T, int Channels>
   }
 }
 
+// Vectorised at every size, so it is its own PyramidDownResampleKernel.
 template <typename T, int Channels>
 void PyramidDownResample(PyramidDownFilter<T>& smoothed, ImageSizeL srcRoi, Rows<float> resampled, float rate,
                          Rows<T> dst, ImageSizeL dstRoi) {
@@ -197,7 +204,7 @@ Status PyramidLayerDown(Rows<const T> src, Size srcRoi, Rows<T> dst, Size dstRoi
 
   PyramidDownFilter<T> smoothed(filter, src, from.height, large);
   if (halves) {
-    for (i64 y = 0; y < to.height; ++y) StoreRow(dst[y], to.width * Channels, smoothed.Row(2 * y));
+    PyramidDownDecimate2(smoothed, dst, to.width * Channels, to.height);
   } else {
     PyramidDownResample<T, Channels>(smoothed, from, filter.work.resampled, state.rate, dst, to);
   }

@@ -14,7 +14,7 @@ struct PyramidDownWork {
   Rows<float> resampled;  // the two smoothed rows around a destination row, at the destination's width
 };
 
-// At the caller's address, however aligned.
+// What a PyramidLayerDownState holds, at the caller's address, however aligned.
 template <typename Size>
 struct DownState {
   const void* pTaps;

@@ -109,6 +109,7 @@ Status CopySubpixIntersect(Rows<const Src> src, ImageSize srcRoi, Rows<Dst> dst,
   };
 
   fillBand(0, at.y.first, src[0]);
+  // The rows between the bands: the plain kernel and the sides together serve as CopySubpixIntersectKernel.
   at.InterpolateInside(src, dst, weights);
   for (i64 y = at.y.first; y <= at.y.last && at.Inside().width < dstRoi.width; ++y) {
     const Src *upper = src[at.y.corner + y], *lower = src[at.y.corner + y + 1];

@@ -34,7 +34,8 @@ using SubpixWeights = std::conditional_t<kIsFixedPoint<Src, Dst>, SubpixWeightsQ
 // It differs in the last bits, and needs fy above 0.
 enum class OddRows { kDirect, kRatio };
 
-// Reads one column and one row more than `size`, which may be empty.
+// Reads one column and one row more than `size`, which may be empty. With the right `oddRows` it also serves as
+// CopySubpixKernelSmall and CopySubpixKernelWide.
 template <typename Src, typename Dst>
 void CopySubpixKernel(Rows<const Src> src, Rows<Dst> dst, ImageSize size, const SubpixWeights<Src, Dst>& weights,
                       OddRows oddRows = OddRows::kDirect);

@@ -5,6 +5,7 @@
 namespace vyx::pyramid {
 namespace {
 
+// This and PyramidLayerUpInit are the two halves of PyramidUpSizeInit.
 template <typename T, int Channels, typename Size, typename Int>
 Status PyramidLayerUpGetSize(Size roi, float rate, int kernelSize, Int* stateSize) {
   if (const Status status = CheckLayerShape(roi, rate, kernelSize)) return status;
