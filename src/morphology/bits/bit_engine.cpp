@@ -110,7 +110,7 @@ VYX_INLINE void FillBytes(u8* first, i64 count, u8 value) {
   }
 }
 
-// Builds the sides of a line that are not in memory.
+// Builds the sides of a line that are not in memory, so it is ExtendBorderInMem as well.
 VYX_INLINE void ExtendBorder(const BitSource& src, u8* line) {
   const auto fillBeside = [&](i64 edge) {
     const u8 replicated = (line[edge >> 3] >> (edge & 7) & 1) != 0 ? 0xFF : 0;
@@ -151,7 +151,7 @@ VYX_INLINE void FoldRowsIntoLine(const BitSource& src, i64 top, i64 bottom, u8* 
 }
 
 // Bit i of the row takes the fold of bits i + t of the line over the set bits t of `taps`, and of itself unless this is
-// the first pass.
+// the first pass. The line has its border, so DilateRow and ErodeRow cover the border columns too.
 template <MorphOp Op>
 VYX_INLINE void ErodeDilateRow(const u8* line, u64 taps, bool isFirstPass, u8* row, i64 bytes) {
   ForEachVectorGroup<u8, 4>(bytes, [&]<int N>(i64 x, auto lanes) {

@@ -110,7 +110,7 @@ bool Matches(const StructElemMaskBlock& block, std::string_view picture) {
          std::equal(picture.begin(), picture.end(), block.frame, [](char p, u8 f) { return (p == '#') == (f != 0); });
 }
 
-// Writes the tables that follow the frame, and returns the shape bits.
+// Writes the tables that follow the frame, and returns the shape bits. Serves as GetStructElemShapeBits too.
 u32 ClassifyStructElem(const StructElemMaskBlock& block) {
   const i64 elements = WriteRowLists(block);
   u32 bits = 0;

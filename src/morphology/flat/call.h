@@ -91,7 +91,8 @@ struct MorphCall {
     }
   }
 
-  // dst = dst - other or, reversed, other - dst. Integers saturate.
+  // dst = dst - other or, reversed, other - dst. Integers saturate. Serves as MorphGradientSub and SubSat, and for
+  // bits as MorphGradientAndNot.
   void Subtract(Source other, bool reversed, Negatives negatives) const {
     if constexpr (kIsBits) {
       (reversed ? SubtractFromBits : SubtractBits)(other, dst, roi, buffer);

@@ -13,6 +13,7 @@
 namespace vyx {
 namespace {
 
+// DilateDriver and ErodeDriver, for 32-bit and 64-bit sizes alike: chooses the kernel.
 template <MorphOp Op, typename T>
 void ErodeDilateDriver(const Window<T>& window, const StructElem& element, Rows<T> ring) {
   const ImageSizeL frame = element.size();
@@ -56,7 +57,8 @@ void MorphEngine(Rows<const T> src, Rows<T> dst, ImageSizeL roi, int channels, B
   const BorderAxis vertical = BorderAxis::Vertical(border, roi.height);
   const i64 reachX = element.anchorX(), reachY = element.anchorY();
 
-  // Computes a part of the destination, through a bordered copy if its window is not all readable.
+  // Computes a part of the destination, through a bordered copy if its window is not all readable. By the part it is
+  // given, it serves as BuildTopStrip, BuildBottomStrip, BuildLeftStrip or BuildRightStrip.
   const auto compute = [&](Span columns, Span rows) {
     if (columns.length() == 0 || rows.length() == 0) return;
     const Span windowX = columns.Widened(reachX), readableX = windowX.ReadablePart(horizontal);

@@ -90,10 +90,11 @@ Status MorphOpenCloseL(const MorphCall<T, Channels>& call) {
   // The smaller region can need the larger scratch, by being bordered whole.
   const i64 scratchSize = std::max(call.ScratchSize(region, element), call.ScratchSize(call.roi, element));
   const i64 rowBytes = call.RowBytes(region.width);
+  const BorderType firstBorder = *border | FoldStageSides(call.border & 0xF00);
   const auto intermediate =
-      call.WorkImage(scratchSize, (*border & BorderInMemory) != 0 ? rowBytes : AlignUp(rowBytes, 32));
+      call.WorkImage(scratchSize, (firstBorder & BorderInMemory) != 0 ? rowBytes : AlignUp(rowBytes, 32));
 
-  auto first = call.Stage(call.src, intermediate, *border | FoldStageSides(call.border & 0xF00));
+  auto first = call.Stage(call.src, intermediate, firstBorder);
   first.roi = region;
   const auto second = call.Stage(intermediate.From(left * Channels, top), call.dst, *border);
   if (const Status status = CheckStageL<First>(first, fields.firstSpec)) return status;

@@ -92,8 +92,8 @@ struct StridedTaps {
   }
 };
 
-// Along a row, with the channel count as the stride, this is the row stage of a rectangle; across rows, its column
-// stage.
+// Along a row, with the channel count as the stride, this is the row stage of a rectangle (DilateRowMax and
+// ErodeRowMin); across rows, its column stage (DilateColMax and ErodeColMin).
 template <MorphOp Op, typename T>
 [[gnu::flatten, gnu::noinline]] void FoldStrided(const Element<T>* first, i64 stride, i64 last, Element<T>* dst,
                                                  i64 length, RowEnds ends, Element<T> start = kNeutral<Op, T>) {

@@ -21,6 +21,7 @@ struct Window {
   int channels;
 };
 
+// Op makes each kernel a pair: DilateMask and ErodeMask, DilateRect3x3 and ErodeRect3x3, and so on.
 // `ring` has as many slots as the frame has rows, each at least as long as a destination row, and is padded.
 template <MorphOp Op, typename T>
 void ErodeDilateMask(const Window<T>& window, const StructElem& element, Rows<T> ring);

@@ -5,7 +5,7 @@
 namespace vyx {
 namespace {
 
-// Folds in mask order.
+// DilateMaskGeneral and ErodeMaskGeneral. Folds in mask order.
 template <MorphOp Op, typename T>
 [[gnu::flatten]] void ErodeDilateMaskGeneral(const Window<T> window, const StructElemMaskBlock block) {
   for (i64 y = 0; y < window.height; ++y) {

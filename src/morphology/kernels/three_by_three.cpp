@@ -41,6 +41,7 @@ i64 TwoRows(Rows<const T> src, Rows<T> dst, i64 length) {
 
 template <MorphOp Op, typename T, int Channels, Shape S>
 [[gnu::flatten]] void IntegerRows(const Window<T> window) {
+  // What TwoRows leaves: serves as DilateRect3x3Tail and ErodeRect3x3Tail.
   const auto finishRow = [&](i64 y, i64 done) {
     const i64 x = std::min(done, std::max<i64>(window.length - kLanes<T>, 0));
     Fold<Op, T, 1>(window.dst[y] + x, window.length - x, kNeutral<Op, T>, window.srcEnds, [&](auto visit) {

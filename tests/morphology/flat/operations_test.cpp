@@ -295,5 +295,25 @@ TEST(FlatFloats, RectanglesKeepTheirOrderOfSteps) {
   }
 }
 
+// The 3x3 kernel's order follows the alignment of the rows it writes, and so the step of the intermediate image.
+TEST(FlatFloats, IntermediateRowsHaveNoGapsWithAStageSideInMemory) {
+  constexpr ImageSize kRoi = {21, 12};
+  const auto src = MakeImage<float>(kRoi, 1, [](int, int, int) { return SpecialFloat(); }, {MarginFor(0x10, 1)});
+  const Image<float> dst(kRoi);
+  const auto run = [&](Operation operation, const float* from, i64 fromStep, float* to, i64 toStep, BorderType border) {
+    const Form form = {kMembers[k32fC1], operation, true};
+    const Prepared prepared = Prepare(form, kRoi, FullMask({3, 3}));
+    EXPECT_EQ(form({from, fromStep, 0, to, toStep, 0, Widen(kRoi), border, nullptr, prepared.spec.data(),
+                    prepared.buffer.data()}),
+              StatusOk);
+  };
+  alignas(32) float eroded[kRoi.height][kRoi.width];
+  run(kErode, src.data(), src.step(), eroded[0], sizeof eroded[0], BorderReplicate | BorderInMemoryTop);
+  run(kDilate, eroded[0], sizeof eroded[0], dst.data(), dst.step(), BorderReplicate);
+  const Image<float> expected = dst.Clone();
+  run(kOpen, src.data(), src.step(), dst.data(), dst.step(), BorderReplicate | BorderStageInMemoryTop);
+  EXPECT_TRUE(Identical(dst, expected));
+}
+
 }  // namespace
 }  // namespace vyx::test
