@@ -250,8 +250,8 @@ VYX_API Status vyxiFastNGetBufferSize(const FastNSpec* pSpec, ImageSize dstRoiSi
  * @retval StatusNullPointer        a pointer other than `pScore` is null
  * @retval StatusBadSize            the width or height is below 1
  * @retval StatusSpecMismatch       the spec was not filled by vyxiFastNInit(); a damaged one gets that function's
- * statuses
- * @retval StatusNullPointer        with #FastNScore, `pScore` is null
+ * statuses;
+ *                                  next, #StatusNullPointer if `pScore` is null with #FastNScore
  * @retval StatusWarnRegionClipped  the region is not wholly inside the source; if it is wholly outside, nothing is
  *                                  written, not even the count
  */
@@ -265,8 +265,8 @@ VYX_API Status vyxiFastN_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pCorn
  *
  * @retval StatusNullPointer   a pointer other than `pScore` is null
  * @retval StatusBadSize       the width or height is below 1, or `maxCount` is negative
- * @retval StatusSpecMismatch  the spec was not filled by vyxiFastNInit(); a damaged one gets that function's statuses
- * @retval StatusNullPointer   with #FastNScore, `pScore` is null
+ * @retval StatusSpecMismatch  the spec was not filled by vyxiFastNInit(); a damaged one gets that function's statuses;
+ *                             next, #StatusNullPointer if `pScore` is null with #FastNScore
  */
 VYX_API Status vyxiFastN2DToVec_8u(const uint8_t* pCorner, int cornerStep, const uint8_t* pScore, int scoreStep,
                                    FastNCorner* pDst, ImageSize roiSize, int maxCount, int* pCount,

@@ -34,8 +34,8 @@ typedef struct InpaintState InpaintState;
  *
  * @retval StatusNullPointer   the mask is null
  * @retval StatusBadStep       the step does not cover a row
- * @retval StatusBadSize       the width or height is below 1
- * @retval StatusNullPointer   a result pointer is null
+ * @retval StatusBadSize       the width or height is below 1;
+ *                             next, #StatusNullPointer if a result pointer is null
  * @retval StatusBadArgument   the radius is below 1 or NaN, or `flags` is no #InpaintMethod
  * @retval StatusNumChannels   `channels` is neither 1 nor 3
  * @retval StatusSizeOverflow  a size exceeds 2147483647
