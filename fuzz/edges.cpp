@@ -11,7 +11,8 @@ void QueryAnything(Input& in) {
   vyxiCannyGetSize(roi, in.MaybeNull(&given));
   vyxiCannyGetSize_L({in.HostileInt64(), in.HostileInt64()}, in.MaybeNull(&wide));
   vyxiCannyBorderGetSize(roi, 0, in.Mostly(MaskSize5x5), 0, in.MaybeNull(&bordered));
-  vyxiHoughLineGetSize_8u_C1R(roi, delta, in.HostileInt(), in.MaybeNull(&wrapped));
+  if (vyxiHoughLineGetSize_8u_C1R(roi, delta, in.HostileInt(), in.MaybeNull(&wrapped)) == StatusOk)
+    Require(wrapped > 0, "a size wrapped without the warning");
   vyxiHoughProbLineGetSize_8u_C1R(roi, delta, in.MaybeNull(&spec), &buffer);
   Require(given > 0 && wide > 0 && bordered > 0 && spec > 0 && buffer > 0, "a size wrapped");
 }

@@ -33,6 +33,7 @@ typedef struct ImagePointPolar {
  * @retval StatusNullPointer       the result pointer is null
  * @retval StatusBadSize           the width or height is below 1
  * @retval StatusBadArgument       a step is not above 0, or is too fine
+ * @retval StatusBadSize           `maxLineCount`, which is not otherwise tested here, takes the size below 1
  * @retval StatusWarnSizeOverflow  only the low 32 bits of the size are written, and the transforms will refuse
  */
 VYX_API Status vyxiHoughLineGetSize_8u_C1R(ImageSize roiSize, ImagePointPolar delta, int maxLineCount, int* pBufSize);
@@ -97,7 +98,7 @@ VYX_API Status vyxiHoughProbLineInit_8u32f_C1R(ImageSize roiSize, ImagePointPola
  * @retval StatusNullPointer       a pointer is null
  * @retval StatusBadSize           the width or height is below 1
  * @retval StatusBadArgument       the threshold is below 1, the length or the gap is negative, or the spec's steps are
- *                                 too fine for this region
+ *                                 not above 0 or are too fine for this region
  * @retval StatusSizeOverflow      the size query refuses the region
  * @retval StatusWarnTooManyLines  the search stopped at a segment that did not fit
  */

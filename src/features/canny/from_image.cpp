@@ -36,7 +36,8 @@ struct BorderedSource {
   u8 borderValue;
 };
 
-// The derivatives of row y: right minus left, and lower minus upper.
+// The derivatives of row y: right minus left, and lower minus upper. Followed by CannyMagnitudeRow, serves as
+// CannyBorderRow3x3 and CannyBorderRow5x5.
 void CannyBorderRow(const BorderedSource& src, int y, i16* dx, i16* dy, u8* spare) {
   const int width = src.roi.width;
   const Rows<const u8> window = DerivBorderBuildRows(src.pixels, src.roi, src.border, src.borderValue, {0, y, width, 1},
@@ -60,6 +61,7 @@ CannyDirection CannyBorderSmallDirection(int dx, int dy) {
   return angle < eighths(5) ? kCannyVertical : kCannyAntiDiagonal;
 }
 
+// Serves as CannyBorder3x3, CannyBorder5x5 and, below four rows, CannyBorderSmall.
 template <CannyMeasure Measure>
 void CannyBorderWorker(const BorderedSource& src, Rows<u8> dst, float low, float high, u8* buffer) {
   const auto levelOf = CannyLevelOf<i16, Measure>;

@@ -62,6 +62,7 @@ VYX_INLINE F32x8 CannyDirections(F32x8 dx, F32x8 dy) {
   return Select(steep, Splat<float>(kCannyVertical), Select(shallow, Splat<float>(kCannyHorizontal), diagonal));
 }
 
+// With a measure chosen by the norm, serves as CannyMagnitudeRowNorm.
 template <CannyMeasure Measure, typename T>
 [[gnu::flatten]] void CannyMagnitudeRow(const T* dx, const T* dy, CannyLevel* levels, u8* directions, i64 width,
                                         CannyLevel low) {

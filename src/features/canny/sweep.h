@@ -30,11 +30,13 @@ using CannyMagnitudeRing = RowRing<CannyLevel>;
 
 constexpr bool AreCannyThresholdsRefused(float low, float high) { return low < 0 || low > high; }
 
-// Turns the directions in `cells` into verdicts.
+// Turns the directions in `cells` into verdicts. The rows may lie anywhere in the ring, so this also serves as
+// CannyNmsRowWrapAbove, CannyNmsRowWrapBelow and CannyBorderNmsRow.
 void CannyNmsRow(const CannyLevel* above, const CannyLevel* current, const CannyLevel* below, u8* cells, i64 width,
                  CannyThresholds thresholds);
 
-// `stack` holds a map offset for each cell: of 4 bytes, or of 8 where those cannot span the map.
+// The CannyStack at `stack` holds a map offset for each cell: of 4 bytes, or of 8 where those cannot span the map.
+// Also serves as CannyBorderHysteresis.
 void CannyHysteresis(CannyEdgeMap map, ImageSizeL size, u8* stack, Rows<u8> dst);
 
 // classify(y, levels, directions, spare) writes one row of each, with level 0 where the low threshold is not passed.

@@ -42,6 +42,7 @@ void ForEachAveragedPiece(Rows<const T> src, ImageSize roi, BorderType border, c
   }
 }
 
+// After HarrisGeneral, serves as LineSuppressionGeneral and LineSuppressionTile.
 [[gnu::flatten]] void SuppressLines(const StructureMatrix& means, Rows<const u8> features, Rows<u8> dst, ImageRect rect,
                                     float threshold) {
   for (i64 y = 0; y < rect.height; ++y) {

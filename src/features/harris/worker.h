@@ -15,7 +15,7 @@ struct HarrisSettings {
   u8* buffer;
 };
 
-// The result lies in the buffer. A tile is a piece with BorderInMemory. Nothing is tested.
+// The result lies in the buffer. With BorderInMemory, serves as HarrisTile. Nothing is tested.
 template <typename T>
 StructureMatrix HarrisGeneral(Rows<const T> src, ImageSize size, BorderType border, const HarrisSettings<T>& settings);
 

@@ -74,7 +74,8 @@ i128 HoughLineBufferSize(ImageSize roi, HoughGrid grid, i64 maxLines) {
          288;
 }
 
-// For each row with pixels: their number, the row, and their columns. Zeros end the list, and fill a last vector.
+// A HoughPointRow for each row with pixels: their number, the row, and their columns. Zeros end the list, and fill a
+// last vector.
 void ListPointRows(Rows<const u8> src, ImageSize roi, i32* list) {
   for (int y = 0; y < roi.height; ++y) {
     i32 count = 0;
@@ -143,6 +144,7 @@ void HoughCollectPeaks_32s(const RowRing<i32>& ring, i32 angle, const HoughWindo
   }
 }
 
+// With integer votes and the caller's window, serves as HoughLineRegionWorker.
 template <Arithmetic Kind>
 Status HoughLineWorker(const HoughLineCall& call, HoughGrid grid, const HoughWindow& window) {
   // A row of counters has a zero before it, and a vector of them after it.
@@ -225,6 +227,7 @@ Status vyxiHoughLineGetSize_8u_C1R(ImageSize roiSize, ImagePointPolar delta, int
   if (!grid) return StatusBadArgument;
 
   const i128 size = HoughLineBufferSize(roiSize, *grid, maxLineCount);
+  if (size < 1) return StatusBadSize;  // only a negative count does this
   *pBufSize = static_cast<int>(size);
   return size > kHighest<int> ? StatusWarnSizeOverflow : StatusOk;
 }

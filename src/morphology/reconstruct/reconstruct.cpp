@@ -74,7 +74,8 @@ struct Passes {
     }
   }
 
-  // Returns whether a row has changed. If none has, no flag of either direction is left.
+  // Returns whether a row has changed. If none has, no flag of either direction is left. Serves as
+  // ReconstructDown, ReconstructUp and, since the first pass leaves every row flagged, ReconstructFirstUp.
   bool ReconstructPass(Direction direction) const {
     const i64 step = direction == kDown ? 1 : -1, end = direction == kDown ? roi.height : -1;
     bool changed = false;

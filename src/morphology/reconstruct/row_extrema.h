@@ -1,4 +1,5 @@
 // Maxima (kDilate) or minima (kErode) of two rows, and of a window that slides along one.
+// The three templates serve as MaxEvery and MinEvery, MaxWindowRow and MinWindowRow, MaxWindow3Row and MinWindow3Row.
 #pragma once
 
 #include "morphology/kernels/fold.h"

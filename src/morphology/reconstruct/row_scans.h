@@ -71,7 +71,8 @@ struct MarkerRow {
     }
   }
 
-  // Left to right. Lists the blocks that it had to scan, and returns their number.
+  // Left to right. Lists the blocks that it had to scan, and returns their number. With the row as its own offer,
+  // serves as ReconstructRowFwd and ReconstructRowFwdFlag.
   i64 ReconstructRowFwdFrom(const T* offer, bool settled, i32* touched) const {
     const i64 last = width - kBlock;
     i64 count = 0;
@@ -88,7 +89,8 @@ struct MarkerRow {
     return count;
   }
 
-  // Right to left, over the listed blocks and those that they spill into.
+  // Right to left, over the listed blocks and those that they spill into. The offer is in the row by now, so this
+  // serves as ReconstructRowBwdFrom too.
   void ReconstructRowBwd(const i32* touched, i64 count) const {
     for (i64 x = width; count-- > 0;) {
       if (touched[count] >= x) continue;

@@ -101,6 +101,40 @@ TYPED_TEST(Measures, EigenvaluesAndVectorsSolveTheMatrix) {
   }
 }
 
+// To the bit, from the means that the low-pass filter gives for whole planes.
+TEST(Eigen, RoundsInAFixedOrder) {
+  const ImageSize size = {21, 40};
+  const auto src = RandomByteValues<float>(size);
+  const Buffer buffer(Reported(vyxiMinEigenValGetBufferSize_32f_C1R, size, 3, 3));
+  const Image<float> smaller(size), all(size, 6);
+  On(src, smaller)(vyxiMinEigenVal_32f_C1R, EigenKernelScharr, 3, 3, buffer.data());
+  On(src, all)(vyxiEigenValsVecs_32f_C1R, EigenKernelScharr, 3, 3, buffer.data());
+
+  const auto products = WindowMeans(src, kScharr, 1, BorderReplicate, 0.0f, BorderReplicate, 0);
+  const Image<float> means[3] = {Image<float>(size), Image<float>(size), Image<float>(size)};
+  for (int i = 0; i < 3; ++i) {
+    const auto plane = MakeImage<float>(size, 1, [&](int x, int y, int) { return products(x, y, i); });
+    On(plane, means[i])(vyxiFilterLowpassBorder_32f_C1R, MaskSize3x3, BorderReplicate, 0, buffer.data());
+  }
+
+  const float scale = 1.0f / 4080 * 0.6125f;
+  const auto gap = [](float a, float b, float c) { return std::sqrt((a - c) * (a - c) + (b * b) * 4); };
+  EXPECT_TRUE(Identical(smaller, MakeImage<float>(size, 1, [&](int x, int y, int) {
+                          const float a = means[0](x, y), b = means[1](x, y), c = means[2](x, y);
+                          return ((a + c) - gap(a, b, c)) * (0.5f * scale);
+                        })));
+  EXPECT_TRUE(Identical(all, MakeImage<float>(size, 6, [&](int x, int y, int field) {
+                          const float a = scale * means[0](x, y), b = scale * means[1](x, y),
+                                      c = scale * means[2](x, y), t = 0.001f * std::max(a, c);
+                          const float values[2] = {((a + c) + gap(a, b, c)) * 0.5f, ((a + c) - gap(a, b, c)) * 0.5f};
+                          if (a * c - b * b < t || std::min(a, c) < t) return 0.0f;
+                          if (field < 2) return values[field];
+                          if (std::abs(b) < t) return field == 3 || field == 4 ? 1.0f : 0.0f;
+                          const float q = values[field / 2 - 1] - a;
+                          return (field % 2 == 0 ? b : q) * (1 / std::max(std::sqrt(b * b + q * q), 0x1p-23f));
+                        })));
+}
+
 TEST(Eigen, ReplicatesByDefaultAndWorksInPlace) {
   const ImageSize size = {19, 50};
   const auto image = RandomImage<float>(size);
@@ -195,6 +229,24 @@ TYPED_TEST(Measures, HarrisAndLineSuppressionMatchOnePassOverTheRegion) {
       }
     }
   }
+}
+
+// To the bit: central differences of bytes, over sixteen pixels, have exact means.
+TEST(Harris, RoundsInAFixedOrder) {
+  const ImageSize size = {21, 12};
+  const auto src = RandomImage<u8>(size);
+  const Buffer buffer(Reported(vyxiHarrisCornerGetBufferSize, size, 33, 4, DataType8u, 1));
+  const Image<float> response(size);
+  On(src, response)(vyxiHarrisCorner_8u32f_C1R, GradientFilterCentral, 33, 4, 0.04f, 0.3f, BorderReplicate, 0,
+                    buffer.data());
+
+  const auto means = WindowMeans(src, kCentral, 4, BorderReplicate, u8{0}, BorderReplicate, 0);
+  const auto expected = MakeImage<float>(size, 1, [&](int x, int y, int) {
+    const auto mean = [&](int i) { return static_cast<float>(means(x, y, i)); };
+    const float a = mean(0), b = mean(1), c = mean(2);
+    return (c * a - ((c + a) * (c + a) * 0.04f + b * b)) * (0.3f * 256);
+  });
+  EXPECT_TRUE(Identical(response, expected));
 }
 
 TEST(Harris, SizesAndStatuses) {

@@ -121,6 +121,8 @@ TEST(HoughLine, SizesAndStatuses) {
   EXPECT_EQ(vyxiHoughLineGetSize_8u_C1R({100, 50}, {1, kDegree}, 100, &size), StatusOk);
   EXPECT_EQ(size, 31344);
   EXPECT_EQ(vyxiHoughLineGetSize_8u_C1R({100, 50}, {1, kDegree}, 1 << 28, &size), StatusWarnSizeOverflow);
+  for (const int room : {-1859, -(1 << 28)})  // a size of 0, and one that wraps to a plausible one
+    EXPECT_EQ(vyxiHoughLineGetSize_8u_C1R({100, 50}, {1, kDegree}, room, &size), StatusBadSize);
   EXPECT_EQ(size, 31344 - 1600);
   EXPECT_EQ(vyxiHoughLineGetSize_8u_C1R({100, 50}, {1, 1e-10f}, 1, &size), StatusBadArgument);
 
