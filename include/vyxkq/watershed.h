@@ -59,6 +59,10 @@ VYX_API Status vyxiSegmentGradientGetBufferSize_8u_C3R(ImageSize roiSize, int* p
  * seed, and spreads it. With both line bits set, 8u sources get four-neighbour lines (though the queue compares its
  * seeds with eight neighbours), and float sources get eight-neighbour lines.
  *
+ * On a plateau, #WatershedByDistance gives a pixel to the nearest seed, with two exceptions. Under
+ * #WatershedMetricEuclidean a pixel takes the label of its nearer neighbour, so a boundary may stray by a few pixels.
+ * And with 8u sources, no path steps diagonally into the first column.
+ *
  * Float sources are flooded by distance only. NaN, +infinity and the largest finite float count as the float just
  * below that one; +0 and -0 are different levels, of which neither is lower.
  *

@@ -102,6 +102,9 @@ struct LaneCosts {
   static T Narrow(ChamferCost<T> cost) { return static_cast<T>(std::min<ChamferCost<T>>(cost, kImpassable<T>)); }
 };
 
+// The mask is data, so this serves as ChamferFwdRow3x3, ChamferFwdRowCross, ChamferFwdRow5x5, ChamferFwdRow5x5Ext and
+// their backward counterparts. The prefix minimum needs no ChamferRunTable.
+//
 // `back1` and `back2` are the rows one and two behind in the pass, or null where the region has none.
 template <typename T, Direction Way, int Reach, bool Shortcuts>
 [[gnu::flatten]] void ChamferRow(const u8* src, T* row, const T* back1, const T* back2, i64 width,

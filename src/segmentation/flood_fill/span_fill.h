@@ -55,6 +55,7 @@ class OpenPixels {
   }
 
   // Column x and the open pixels on both its sides.
+  // Serves as ExtendFillSpan and ExtendRangeSpan: the pixels were compared when their row was reached.
   VYX_INLINE Span RunAround(i64 y, i64 x) const {
     const i64 origin = Origin(y);
     i64 left = origin + x - 1, right = origin + x + 1;

@@ -17,9 +17,9 @@ constexpr i64 kUnlabelled = kHighest<u32>;  // loses to every labelled key, what
 
 // How much nearer than its nearer neighbour suggests a pixel is, when the keys of two neighbours differ by d on a grid
 // of spacing 64: 64 - d / 2 - sqrt(2 * 64^2 - d^2) / 2, rounded.
-constexpr u8 kEikonalCorrection[64] = {19, 18, 18, 17, 17, 16, 16, 15, 15, 14, 14, 14, 13, 13, 12, 12, 11, 11, 11,
-                                       10, 10, 9,  9,  9,  8,  8,  8,  7,  7,  7,  6,  6,  6,  5,  5,  5,  4,  4,
-                                       4,  4,  3,  3,  3,  3,  2,  2,  2,  2,  2,  1,  1,  1,  1,  1,  1,  1};
+constexpr u8 kWatershedEikonalCorrection[64] = {
+    19, 18, 18, 17, 17, 16, 16, 15, 15, 14, 14, 14, 13, 13, 12, 12, 11, 11, 11, 10, 10, 9, 9, 9, 8, 8, 8, 7,
+    7,  7,  6,  6,  6,  5,  5,  5,  4,  4,  4,  4,  3,  3,  3,  3,  2,  2,  2,  2,  2,  1, 1, 1, 1, 1, 1, 1};
 
 // The first sweep only labels. The full sweep also follows parents that were relabelled, and flags the neighbours of
 // each change; the flagged sweeps do the same for flagged pixels alone.
@@ -53,7 +53,7 @@ class Sweeps {
     std::fill_n(flags_[-1] - 1, (width_ + 2) * (height_ + 2), 0);
     std::fill_n(rowFlags_ - 1, height_ + 2, 1);
 
-    FirstRow();
+    WatershedFirstRow();
     Sweep<Role::kFirst, -1>();
     Sweep<Role::kFull, 1>();
     do Sweep<Role::kFlagged, -1>();
@@ -84,7 +84,7 @@ class Sweeps {
   VYX_INLINE static Offer Combined(Offer beside, Offer behind) {
     Offer best = Best(beside, behind);
     if constexpr (Shape == Form::kEuclidean)
-      best.value -= kEikonalCorrection[std::min<i64>(std::abs(beside.value - behind.value), 63)];
+      best.value -= kWatershedEikonalCorrection[std::min<i64>(std::abs(beside.value - behind.value), 63)];
     return best;
   }
 
@@ -116,7 +116,7 @@ class Sweeps {
     for (int dx = -kReach; dx <= kReach; ++dx) flags_[y - 1][x + dx] = flags_[y + 1][x + dx] = 1;
   }
 
-  void FirstRow() const {
+  void WatershedFirstRow() const {
     StartRow(0);
     for (i64 x = 1; x < width_; ++x) Improve(x, 0, From(x, 0, -1, 0));
     for (i64 x = width_ - 2; x >= 0; --x) Improve(x, 0, From(x, 0, 1, 0));
@@ -156,7 +156,8 @@ class Sweeps {
     return changed;
   }
 
-  // Every row that has a row behind it.
+  // Every row that has a row behind it. By role, it serves as WatershedInitSweep, WatershedFullSweep and
+  // WatershedFlaggedSweep.
   template <Role Kind, int Behind>
   [[gnu::flatten, gnu::noinline]] bool Sweep() const {
     const Sweeps local = *this;  // out of reach of the byte stores

@@ -75,12 +75,12 @@ class Passes {
 
   Rows<const Arrival> Run() const {
     Start();
-    Record(0, Row0Pass(true));
+    Record(0, WatershedRow0Pass(true));
     for (i64 y = 1; y < height_; ++y) Record(y, RowPass<-1>(y, true));
     for (i64 y = height_ - 2; y >= 0; --y) Record(y, RowPass<1>(y, false));
 
     for (;;) {
-      const bool topChanged = rowFlags_[0] && Record(0, Row0Pass(false));
+      const bool topChanged = rowFlags_[0] && Record(0, WatershedRow0Pass(false));
       if (!(FlaggedSweep<-1>() || topChanged) || !FlaggedSweep<1>()) return arrivals_;
     }
   }
@@ -141,7 +141,7 @@ class Passes {
     return forced || !SameLevel(own.level, offered.level) || own.distance != offered.distance;
   }
 
-  bool Row0Pass(bool isFirst) const {
+  bool WatershedRow0Pass(bool isFirst) const {
     bool changed = false;
     for (i64 x = 1; x < width_; ++x) changed |= Offer(x, 0, From(x, 0, -1, 0), isFirst);
     for (i64 x = width_ - 2; x >= 0; --x) changed |= Offer(x, 0, From(x, 0, 1, 0), false);

@@ -39,8 +39,8 @@ constexpr Parent ParentAt(int dx, int dy) {
 enum class Form { kFour, kEight, kEuclidean };
 
 template <typename Marker>
-void QueueFlood(Rows<const u8> src, Rows<Marker> markers, ImageSize roi, NormType norm, WatershedFlags flag,
-                u8* buffer);
+void WatershedQueueFlood(Rows<const u8> src, Rows<Marker> markers, ImageSize roi, NormType norm, WatershedFlags flag,
+                         u8* buffer);
 
 template <typename Marker>
 void DistanceFlood(Rows<const u8> src, Rows<Marker> markers, ImageSize roi, WatershedMetric metric, Lines lines,

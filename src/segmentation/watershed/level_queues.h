@@ -14,6 +14,7 @@ constexpr std::array<i64, 8> NeighbourOffsets(i64 pitch) {
   return {-1, 1, -pitch, pitch, -pitch - 1, -pitch + 1, pitch - 1, pitch + 1};
 }
 
+// A head and a tail are the LevelQueue of a level. The links serve as the WatershedNodePool, with no free list.
 class LevelQueues {
  public:
   struct Entry {

@@ -6,7 +6,8 @@
 
 namespace vyx::watershed {
 
-// isLater(a, b) says whether the flood reached point a after point b.
+// isLater(a, b) says whether the flood reached point a after point b. Serves as WatershedBoundary, with its
+// WatershedBoundaryRow4 and WatershedBoundaryRow8, on integer keys, and as WatershedLines on float levels.
 template <typename Marker, typename IsLater>
 void DrawLines(Rows<Marker> markers, ImageSize roi, Lines lines, IsLater isLater) {
   if (lines == Lines::kNone) return;

@@ -95,8 +95,8 @@ void Flood(Basins basins, ImageSize roi, WatershedFlags flag, u32* links) {
 }  // namespace
 
 template <typename Marker>
-void QueueFlood(Rows<const u8> src, Rows<Marker> markers, ImageSize roi, NormType norm, WatershedFlags flag,
-                u8* buffer) {
+void WatershedQueueFlood(Rows<const u8> src, Rows<Marker> markers, ImageSize roi, NormType norm, WatershedFlags flag,
+                         u8* buffer) {
   constexpr Cell kFrame = {kHighest<Marker>, 0};
   const i64 width = roi.width, height = roi.height, pitch = width + 1;
   Scratch scratch(buffer);
@@ -120,7 +120,7 @@ void QueueFlood(Rows<const u8> src, Rows<Marker> markers, ImageSize roi, NormTyp
                    [](Cell cell) { return static_cast<Marker>(cell.label); });
 }
 
-template void QueueFlood(Rows<const u8>, Rows<u8>, ImageSize, NormType, WatershedFlags, u8*);
-template void QueueFlood(Rows<const u8>, Rows<u16>, ImageSize, NormType, WatershedFlags, u8*);
+template void WatershedQueueFlood(Rows<const u8>, Rows<u8>, ImageSize, NormType, WatershedFlags, u8*);
+template void WatershedQueueFlood(Rows<const u8>, Rows<u16>, ImageSize, NormType, WatershedFlags, u8*);
 
 }  // namespace vyx::watershed

@@ -34,7 +34,7 @@ Status Segment(Rows<const T> src, Rows<Marker> markers, ImageSize roi, int norm,
       return StatusBadMode;
     } else {
       if (!IsOneOf(norm, NormInf, NormL1)) return StatusBadArgument;
-      QueueFlood(src, markers, roi, norm, flag, buffer);
+      WatershedQueueFlood(src, markers, roi, norm, flag, buffer);
       return StatusOk;
     }
   }

@@ -52,6 +52,18 @@ TEST(FastMarching, RunsBackOverTheZerosAsFarAsTheRadius) {
   }
 }
 
+// The order shows only in the last place, and rarely. These pixels change if the sweeps start upward, or take columns
+// for rows.
+TEST(FastMarching, SweepsRowsAndStartsDownward) {
+  const auto fromZerosAt = [](ImageSize size, std::initializer_list<ImagePoint> zeros) {
+    const Image<u8> src = FlatImage<u8>(size, 1);
+    for (const ImagePoint p : zeros) src(p.x, p.y) = 0;
+    return March(src, 0);
+  };
+  EXPECT_EQ(fromZerosAt({7, 10}, {{3, 0}, {0, 4}, {0, 6}})(6, 8), 6.69347143f);
+  EXPECT_EQ(fromZerosAt({9, 7}, {{2, 1}, {1, 3}, {1, 4}, {5, 6}})(7, 0), 5.31453848f);
+}
+
 TEST(FastMarching, GivesTheSpecialValues) {
   EXPECT_TRUE(
       Identical(March(ImageOf<u8>({6, 1}, {0, 0, 0, 0, 9, 9}), 2), ImageOf<float>({6, 1}, {0, -2, -1, -1e-10f, 1, 2})));

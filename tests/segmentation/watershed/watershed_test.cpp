@@ -168,6 +168,31 @@ TYPED_TEST(WatershedByDistanceOn, MatchesPlainSweeps) {
   }
 }
 
+// The first column is left out, as 8u sources reach it by no diagonal step. So is the inexact Euclidean metric.
+TYPED_TEST(WatershedByDistanceOn, TheNearestSeedWinsAPlateau) {
+  const ImageSize size = {23, 17};
+  const auto flat = FlatImage<TypeParam>(size, 5);
+  const ImagePoint points[] = {{1, 12}, {3, 2}, {9, 9}, {10, 16}, {17, 0}, {22, 11}};
+  const auto seeds = FlatImage<u16>(size, 0);
+  for (u16 label = 0; const ImagePoint p : points) seeds(p.x, p.y) = ++label;
+
+  constexpr int kSide[] = {1, 1, 11}, kDiagonal[] = {1, 2, 15};
+  for (const int metric : {0, 1, 2}) {
+    const auto markers = ByDistance(flat, seeds, metric);
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 1; x < size.width; ++x) {
+        const auto distance = [&](ImagePoint p) {
+          const int dx = std::abs(p.x - x), dy = std::abs(p.y - y);
+          return kDiagonal[metric] * std::min(dx, dy) + kSide[metric] * std::abs(dx - dy);
+        };
+        ASSERT_NE(markers(x, y), 0);
+        ASSERT_EQ(distance(points[markers(x, y) - 1]), distance(std::ranges::min(points, {}, distance)))
+            << "metric " << metric << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 // The corridor turns back at every other row, so that it takes many sweeps to drive out the label from the walls.
 TYPED_TEST(WatershedByDistanceOn, ALowWindingPathBeatsAHighShortOne) {
   const ImageSize size = {21, 9};
@@ -209,6 +234,12 @@ TEST(Watershed, FloodsOverInfinityAndNaN) {
   for (const float peak : {INFINITY, NAN, kHighest<float>})
     EXPECT_TRUE(Identical(ByDistance(ImageOf<float>({3, 1}, {0, peak, 0}), ImageOf<u16>({3, 1}, {0, 0, 1}), 1),
                           FlatImage<u16>({3, 1}, 1)));
+}
+
+TEST(Watershed, NeitherZeroDisplacesTheOther) {
+  const auto seeds = ImageOf<u16>({5, 1}, {1, 0, 0, 0, 2});
+  EXPECT_EQ(ByDistance(ImageOf<float>({5, 1}, {0, 0, 0, 0, 0}), seeds, 1)(3, 0), 2);
+  EXPECT_EQ(ByDistance(ImageOf<float>({5, 1}, {-0.0f, -0.0f, -0.0f, -0.0f, 0}), seeds, 1)(3, 0), 1);
 }
 
 TEST(BoundSegments, MarksTheLaterPixelOfEachPair) {
