@@ -32,8 +32,8 @@ typedef struct ImagePointPolar {
  *
  * @retval StatusNullPointer       the result pointer is null
  * @retval StatusBadSize           the width or height is below 1
- * @retval StatusBadArgument       a step is not above 0, or is too fine
- * @retval StatusBadSize           `maxLineCount`, which is not otherwise tested here, takes the size below 1
+ * @retval StatusBadArgument       a step is not above 0, or is too fine; next, #StatusBadSize if `maxLineCount`, which
+ *                                 is not otherwise tested here, takes the size below 1
  * @retval StatusWarnSizeOverflow  only the low 32 bits of the size are written, and the transforms will refuse
  */
 VYX_API Status vyxiHoughLineGetSize_8u_C1R(ImageSize roiSize, ImagePointPolar delta, int maxLineCount, int* pBufSize);
