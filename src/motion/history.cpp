@@ -29,6 +29,7 @@ Status UpdateMotionHistory(Rows<const T> silhouette, Rows<float> history, ImageS
 
   const float limit = stamp - duration;
   const auto step = [stamp, limit](auto lanes, float* times, const T* moving) {
+    PrefetchAhead(times, lanes);
     const F32x8 time = Load(times, lanes);
     const F32x8 aged = _mm256_andnot_ps(Greater(Splat(limit), time), time);
     Store(times, Select(Equal(LoadAsFloat(moving, lanes), F32x8{}), aged, Splat(stamp)), lanes);
