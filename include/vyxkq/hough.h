@@ -80,9 +80,10 @@ VYX_API Status vyxiHoughProbLineGetSize_8u_C1R(ImageSize roiSize, ImagePointPola
 /**
  * Fills the spec. `hint` is stored and has no effect.
  *
- * @retval StatusBadSize      the width or height is below 1
- * @retval StatusBadArgument  a step is not above 0, or is too fine
- * @retval StatusNullPointer  the spec is null
+ * @retval StatusBadSize       the width or height is below 1
+ * @retval StatusBadArgument   a step is not above 0, or is too fine
+ * @retval StatusSizeOverflow  the spec's size does not fit 32 bits, as the size query also says
+ * @retval StatusNullPointer   the spec is null
  */
 VYX_API Status vyxiHoughProbLineInit_8u32f_C1R(ImageSize roiSize, ImagePointPolar delta, int hint,
                                                HoughProbLineSpec* pSpec);

@@ -51,6 +51,9 @@ ByteCount HoughProbBufferSize(ImageSize roi, HoughGrid grid) {
          ByteCount(UnclaimedPixels::RowBytes(roi) + 4 * i64{roi.width}) * roi.height;
 }
 
+// The record and its table of normals, one for each angle.
+ByteCount HoughProbSpecSize(HoughGrid grid) { return kSizeOf<HoughProbLineSpec> + grid.angles() * kSizeOf<Normal>; }
+
 // Counters are signed, because a pixel is withdrawn whether or not it has voted.
 template <typename Counter>
 struct Accumulator {
@@ -218,14 +221,15 @@ Status vyxiHoughProbLineGetSize_8u_C1R(ImageSize roiSize, ImagePointPolar delta,
   if (IsEmpty(roiSize)) return StatusBadSize;
   const auto grid = HoughGrid::For(roiSize, delta);
   if (!grid) return StatusBadArgument;
-  return ReportSizes(kSizeOf<HoughProbLineSpec> + grid->angles() * kSizeOf<Normal>, pSpecSize,
-                     HoughProbBufferSize(roiSize, *grid), pBufSize);
+  return ReportSizes(HoughProbSpecSize(*grid), pSpecSize, HoughProbBufferSize(roiSize, *grid), pBufSize);
 }
 
 Status vyxiHoughProbLineInit_8u32f_C1R(ImageSize roiSize, ImagePointPolar delta, int hint, HoughProbLineSpec* pSpec) {
   if (IsEmpty(roiSize)) return StatusBadSize;
   const auto grid = HoughGrid::For(roiSize, delta);
   if (!grid) return StatusBadArgument;
+  // A record that the size query cannot report is one that no caller has room for.
+  if (!HoughProbSpecSize(*grid).Fits<int>()) return StatusSizeOverflow;
   if (pSpec == nullptr) return StatusNullPointer;
 
   pSpec->delta = delta;
