@@ -106,9 +106,18 @@ void HoughVoteAngle_32s(const i32* pointRows, i32 cosine, i32 sine, i32 origin, 
   i32 batch[kBatch + 4];
   i64 pending = 0;
   const I32x4 firstStray = Splat(length) + I32x4{_mm_setr_epi32(0, 1, 2, 3)};
+  // Neighbouring pixels often vote for one cell. Four interleaved quarters of the batch keep four such chains of
+  // increments in flight, instead of one waiting on the store before it.
   const auto countBatch = [&] {
-#pragma GCC unroll 4
-    for (i64 i = 0; i < pending; ++i) ++cells[batch[i]];
+    const i64 quarter = pending / 4;
+    const i32 *const a = batch, *const b = a + quarter, *const c = b + quarter, *const d = c + quarter;
+    for (i64 i = 0; i < quarter; ++i) {
+      ++cells[a[i]];
+      ++cells[b[i]];
+      ++cells[c[i]];
+      ++cells[d[i]];
+    }
+    for (i64 i = 4 * quarter; i < pending; ++i) ++cells[batch[i]];
     pending = 0;
   };
 
