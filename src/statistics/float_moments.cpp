@@ -193,13 +193,23 @@ template <int Channels>
   return even + odd;
 }
 
-// All in double precision. If the groups of four fill the rows, they are summed column by column.
+// All in double precision. If the groups of four fill the rows, they are summed column by column. Each step down a
+// column is a page further on, so a walk also takes the groups of the next few columns, whose sums wait their turn.
 [[gnu::flatten]] double MaskedSum(const Floats<3>& src, Mask mask, ImageSize roi) {
   const auto group = [&](i64 x, i64 y) { return FoldLanes(ToDouble(SelectedFour(src, mask, x, y))); };
   double sum = 0;
   if (roi.width % 4 == 0) {
-    for (i64 x = 0; x < roi.width; x += 4)
-      for (i64 y = 0; y < roi.height; ++y) sum += group(x, y);
+    constexpr i64 kRoom = 8192;
+    double waiting[kRoom];  // [column][row]
+    const i64 ahead = std::min<i64>(kRoom / roi.height, 7);
+    for (i64 x = 0; x < roi.width; x += 4 * (ahead + 1)) {
+      const i64 later = std::min(ahead, (roi.width - x) / 4 - 1);
+      for (i64 y = 0; y < roi.height; ++y) {
+        sum += group(x, y);
+        for (i64 k = 0; k < later; ++k) waiting[k * roi.height + y] = group(x + 4 * (k + 1), y);
+      }
+      for (i64 i = 0; i < later * roi.height; ++i) sum += waiting[i];
+    }
     return sum;
   }
   for (i64 y = 0; y < roi.height; ++y) {

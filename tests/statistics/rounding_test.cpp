@@ -127,12 +127,17 @@ TEST(Rounding, FloatMeanOfOneChannelFlushesEvery240Steps) {
 }
 
 TEST(Rounding, FloatMeanOfThreeChannelsGoesDownColumnsOfFour) {
-  for (const int width : {8, 9}) {
-    // Going down, the two large pixels cancel before the small one is added; going along, it is lost beside the first.
+  // Going down, the two large pixels cancel before the small one is added; going along, it is lost beside the first.
+  // Wide images load several columns on one walk down, and go on with the next few on another.
+  struct Case {
+    int width, large, small;
+  };
+  for (const auto [width, large, small] : {Case{8, 0, 4}, Case{9, 0, 4}, Case{64, 4, 24}, Case{64, 28, 32},
+                                           Case{64, 40, 60}, Case{65, 28, 32}}) {
     const Sample<float, 3> s({width, 2});
     s.mask.Fill([](int, int, int) { return 1; });
-    s.first.Fill([](int x, int y, int) { return x == 0 ? (y ? -1e30f : 1e30f) : x == 4 && y == 0 ? 16 : 0; });
-    EXPECT_EQ(s.Mean(), width == 8 ? 1 : 0);
+    s.first.Fill([&](int x, int y, int) { return x == large ? (y ? -1e30f : 1e30f) : x == small && y == 0 ? 16 : 0; });
+    EXPECT_EQ(s.Mean(), width % 4 == 0 ? 16.0 / (2 * width) : 0) << width << ", " << large << ", " << small;
   }
 }
 
