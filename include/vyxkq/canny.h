@@ -15,6 +15,9 @@
  * along the gradient, taken to the nearest 45 degrees. It may equal the neighbour to its right or the one below it, but
  * no other; pixels outside the region have magnitude 0. The edges are the candidates above the high threshold, and all
  * candidates that are 8-connected to those through other candidates. A NaN threshold gives no edges.
+ *
+ * Size the work buffer with vyxiCannyGetSize(), vyxiCannyGetSize_L() or vyxiCannyBorderGetSize(), as the form needs,
+ * then call with that buffer; there is nothing to initialise.
  * @{
  */
 
@@ -33,7 +36,7 @@ VYX_API Status vyxiCannyGetSize_L(ImageSizeL roiSize, int64_t* pBufferSize);
 /**
  * @name Edges from given derivatives
  * dx is right minus left, and dy lower minus upper. The magnitude is |dx| + |dy|; the `_L` forms can use the L2 norm
- * instead, for which they compare squares. The destination must not overlap the buffer.
+ * instead, for which they compare squares. The destination must not overlap the derivatives or the buffer.
  *
  * - vyxiCanny_32f8u_C1R() alone admits a magnitude **equal** to the low threshold. A NaN magnitude counts as 0.
  * - A 16s L1 magnitude saturates at 65535, except in the last `width % 8` columns. In L2, -32768 counts as -32767.

@@ -13,6 +13,9 @@
  * `avgWindow`, 3 or 5. The derivatives have the side `apertureSize`, 3 or 5; Scharr only 3. Here the matrix is scaled
  * by 1 / 4080 for aperture 3 and 1 / 65280 for aperture 5, and for Scharr by another 0.6125, whatever the source type.
  *
+ * Size the work buffer with the `GetBufferSize` query of the measure and the source type, then call; there is nothing
+ * to initialise.
+ *
  * The border is replicate, mirror or constant with any in-memory flags, or #BorderInMemory; the forms without one
  * replicate. Only the derivatives read the sides that are in memory. The products are always extended by the border's
  * kind: mirrored for #BorderInMemory, and **padded with `borderValue` itself** for #BorderConstant. `pDst` may be
@@ -104,6 +107,9 @@ VYX_API Status vyxiEigenValsVecsBorder_32f_C1R(const float* pSrc, int srcStep, f
  * even window reaches one pixel further right and down than left and up. The means are running sums in single
  * precision: a large gradient leaves its rounding error, and a NaN or an infinity itself, in pixels some way beyond its
  * windows.
+ *
+ * Size the work buffer with vyxiHarrisCornerGetBufferSize() or vyxiLineSuppressionGetBufferSize(), then call; there is
+ * nothing to initialise.
  *
  * A side that is in memory is read as far as window and derivative reach together. On the other sides the source is
  * extended for the derivatives, and then the products by the same rule; #BorderConstant pads the products with 0.
@@ -247,11 +253,12 @@ VYX_API Status vyxiFastNGetBufferSize(const FastNSpec* pSpec, ImageSize dstRoiSi
  * The orientation points to the brighter side of the circle: 0 is left, a quarter turn is down. An angle that rounds to
  * a full turn gets the bin `orientationBins` (modulo 64), one past the last.
  *
- * @retval StatusNullPointer        a pointer other than `pScore` is null
+ * @retval StatusNullPointer        a pointer other than `pScore` is null; then, after the spec's type, channel count,
+ *                                  size and option, `pScore` if #FastNScore is set
  * @retval StatusBadSize            the width or height is below 1
- * @retval StatusSpecMismatch       the spec was not filled by vyxiFastNInit(); a damaged one gets that function's
- * statuses;
- *                                  next, #StatusNullPointer if `pScore` is null with #FastNScore
+ * @retval StatusSpecMismatch       the spec was not filled by vyxiFastNInit()
+ * @retval other                    a damaged spec gets the statuses of vyxiFastNInit(): for its type, channel count,
+ *                                  size and option before the test of `pScore`, and for its radius and N after it
  * @retval StatusWarnRegionClipped  the region is not wholly inside the source; if it is wholly outside, nothing is
  *                                  written, not even the count
  */
@@ -263,10 +270,12 @@ VYX_API Status vyxiFastN_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pCorn
  * Lists the first `maxCount` corners of the maps in raster order. `*pCount` is the number of all corners, which may be
  * more; so a `maxCount` of 0 sizes the list. Steps are not tested.
  *
- * @retval StatusNullPointer   a pointer other than `pScore` is null
+ * @retval StatusNullPointer   a pointer other than `pScore` is null; then, after the spec's type, channel count and
+ *                             option, `pScore` if #FastNScore is set
  * @retval StatusBadSize       the width or height is below 1, or `maxCount` is negative
- * @retval StatusSpecMismatch  the spec was not filled by vyxiFastNInit(); a damaged one gets that function's statuses;
- *                             next, #StatusNullPointer if `pScore` is null with #FastNScore
+ * @retval StatusSpecMismatch  the spec was not filled by vyxiFastNInit()
+ * @retval other               a damaged spec gets the statuses of vyxiFastNInit() for its type, channel count and
+ *                             option
  */
 VYX_API Status vyxiFastN2DToVec_8u(const uint8_t* pCorner, int cornerStep, const uint8_t* pScore, int scoreStep,
                                    FastNCorner* pDst, ImageSize roiSize, int maxCount, int* pCount,
@@ -300,8 +309,8 @@ VYX_API Status vyxiFindPeaks3x3GetBufferSize_32f_C1R(int roiWidth, int* pBufferS
  * #NormL1 for four. `*pPeakCount` is the number written: a full list ends the search, and is a success.
  *
  * @retval StatusNullPointer     a pointer is null
- * @retval StatusBadSize         the width, height, `maxPeakCount` or `border` is below 1, or `border` exceeds half a
- * side
+ * @retval StatusBadSize         the width, height, `maxPeakCount` or `border` is below 1, or `border` exceeds half the
+ *                               shorter side
  * @retval StatusBadStep         the step does not cover a row
  * @retval StatusMisalignedStep  the step is not a multiple of 4
  * @retval StatusBadArgument     `norm` is neither of the two

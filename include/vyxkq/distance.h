@@ -11,6 +11,9 @@
  * @defgroup distance Distance transforms
  * Each gives every pixel its distance to the nearest source pixel that is zero. Only the region counts: there is no
  * border. Source and destination must not overlap, except in the in-place forms.
+ *
+ * The chamfer transforms need no buffer; the Euclidean transform and fast marching need the one that their own query
+ * reports. Nothing needs initialising.
  * @{
  */
 

@@ -23,6 +23,9 @@
  * The 8u16s results are exact and never saturate. The 8u 3x3 mean rounds half up. **The 8u 5x5 mean truncates**: it is
  * (sum * 2621) >> 16, so a flat image of k > 0 gives k - 1. The 32f means multiply by 0.11111111f and 0.04f.
  *
+ * Each filter needs the work buffer that its own query reports, for the width of the call or a larger one; there is
+ * nothing to initialise.
+ *
  * Borders are #BorderReplicate, #BorderMirror or #BorderConstant with any in-memory flags, or #BorderInMemory. A side
  * in memory is read one pixel out for 3x3 and two for 5x5. Source and destination must not overlap, with one
  * exception: vyxiFilterLowpassBorder_32f_C1R() works in place with #BorderReplicate.

@@ -12,7 +12,8 @@
  * A fill paints, in place, the seed and every pixel that is connected to it through pixels that pass its test: across
  * edges in the `4Con` forms, across corners too in the `8Con` forms. Tests see the values from before the call, so the
  * new value may be any, and the whole region is painted whatever its shape. A pixel of three channels passes if all
- * three do. The seed is painted even if it would not pass, as a NaN does not.
+ * three do. The seed is painted even if it would not pass, as a NaN does not. Only the pixels of the region take part:
+ * there is no border.
  * @{
  */
 
@@ -25,7 +26,9 @@ typedef struct FilledRegion {
 
 /**
  * @name Size queries
- * vyxiFloodFillGetSize() serves the exact and range fills, vyxiFloodFillGetSize_Grad() the gradient fill.
+ * vyxiFloodFillGetSize() serves the exact and range fills, vyxiFloodFillGetSize_Grad() the gradient fill, and each
+ * `vyxiLabelMarkersGetBufferSize` query the labelling of its type. A buffer serves its region, or one no wider and no
+ * higher; there is nothing to initialise.
  *
  * @retval StatusNullPointer   a pointer is null
  * @retval StatusBadSize       the width or height is below 1

@@ -12,10 +12,11 @@
  * Smooths an image with the kernel exp(-x^2 / (2 sigma^2)), sampled at an odd number of points, normalised to sum 1
  * and applied along rows, then along columns.
  *
- * Size with vyxiFilterGaussianGetBufferSize(), fill the spec with vyxiFilterGaussianInit(), then filter. The `_L`
- * functions have a sequence and a spec of their own; nothing marks a spec's form, and the two must not be mixed. A spec
- * serves any region and either channel count, and the three integer types share one; the work buffer must have been
- * sized for the region being filtered.
+ * Size with vyxiFilterGaussianGetBufferSize(), fill the spec with vyxiFilterGaussianInit() and that buffer, then filter
+ * with the same buffer. The `_L` functions have a sequence and a spec of their own: vyxiFilterGaussianGetSpecSize_L()
+ * reports the spec and the initialiser's buffer, and vyxiFilterGaussianGetBufferSize_L() the filters' buffer. Nothing
+ * marks a spec's form, and the two must not be mixed. A spec serves any region and either channel count, and the three
+ * integer types share one; the work buffer must have been sized for the region and channel count being filtered.
  *
  * All types are filtered in single precision. Integer results are rounded in the current rounding mode (normally to
  * nearest, ties to even) and saturated, with one exception: **16s with a kernel of 5 truncates toward zero**, so a flat
@@ -37,11 +38,11 @@ typedef struct FilterGaussianSpec FilterGaussianSpec;
  * The `GetSpecSize` queries report the spec and the buffer of the initialiser alone.
  *
  * @retval StatusNullPointer   a result pointer is null
- * @retval StatusBadSize       the width or height is below 1
+ * @retval StatusBadSize       the buffer queries: the width or height is below 1
  * @retval StatusBadArgument   the kernel size is even or below 3
  * @retval StatusBadDataType   the type is not 8u, 16u, 16s or 32f
  * @retval StatusNumChannels   the channel count is not 1 or 3
- * @retval StatusBadBorder     the border type is not accepted
+ * @retval StatusBadBorder     vyxiFilterGaussianGetBufferSize_L(): the border type is not accepted
  * @retval StatusSizeOverflow  a size does not fit its result
  * @{
  */

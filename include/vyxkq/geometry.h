@@ -34,8 +34,9 @@ VYX_API Status vyxiUndistortGetSize(ImageSize roiSize, int* pBufferSize);
  * Samples the source bilinearly at each pixel's position. **A pixel whose position is outside is not written**, and the
  * source's last column and row count as outside: fill the destination first. The images must not overlap.
  *
- * The arithmetic is single precision rounded toward zero; integer results then round halves up. `pBuffer` may be null.
- * Passing one selects another order of operations, which can change the last bits.
+ * The arithmetic is single precision, rounded toward zero except in the lens's constants; integer results then round
+ * halves up. `pBuffer` may be null, or come from vyxiUndistortGetSize(). Passing one selects another order of
+ * operations, which can change the last bits.
  *
  * @retval StatusNullPointer     an image pointer is null
  * @retval StatusBadSize         the width or height is below 1

@@ -18,6 +18,10 @@
  *
  * The steps are *too fine* if the number of angles or of distances exceeds 2147483647; for the two transforms that
  * report whole lines, and their size query, also if (width + height) / `delta.rho` reaches 2097152.
+ *
+ * The transforms for whole lines need the work buffer that vyxiHoughLineGetSize_8u_C1R() reports for the region, the
+ * steps and the largest number of lines. The transform for segments needs a spec filled by
+ * vyxiHoughProbLineInit_8u32f_C1R() and a buffer, both sized by vyxiHoughProbLineGetSize_8u_C1R().
  * @{
  */
 

@@ -32,10 +32,9 @@ typedef struct InpaintState InpaintState;
 /**
  * Reports the sizes of the state and the buffer for this very mask. For an empty mask the buffer size is 0.
  *
- * @retval StatusNullPointer   the mask is null
+ * @retval StatusNullPointer   the mask is null; then, after the size, a result pointer
  * @retval StatusBadStep       the step does not cover a row
- * @retval StatusBadSize       the width or height is below 1;
- *                             next, #StatusNullPointer if a result pointer is null
+ * @retval StatusBadSize       the width or height is below 1
  * @retval StatusBadArgument   the radius is below 1 or NaN, or `flags` is no #InpaintMethod
  * @retval StatusNumChannels   `channels` is neither 1 nor 3
  * @retval StatusSizeOverflow  a size exceeds 2147483647
@@ -75,7 +74,9 @@ VYX_API Status vyxiInpaintInit_8u_C3R(InpaintState** ppState, const float* pDist
  *
  * Closer to the image's edge than the radius, the radius is rounded down and the weights differ slightly. Where the
  * weights all but vanish, a pixel gets the mean of those of its four neighbours that are known. One with nothing known
- * around it gets 0.
+ * around it gets 0. #InpaintDistanceWeighted then moves each mean, by at most the root of 2, along the image's slopes
+ * near the pixel. It estimates a slope as twice the difference of the two neighbours where both are known, but as a
+ * plain difference where only one is, so that the two kinds count four to one.
  *
  * @retval StatusNullPointer  an image or the state is null
  * @retval StatusBadSize      the size is not the one that the state was initialised with

@@ -16,7 +16,9 @@
  * For 8u the values are 32-bit integers, the sums are exact and the result is saturated. For 32f a sum that is NaN
  * never wins, and dilation starts from -FLT_MAX, erosion from FLT_MAX.
  *
- * Size the state, fill it for the largest region that will be used, then operate. There is no work buffer.
+ * Size the state with the `vyxiMorphGrayGetSize` function of the type, fill it with the `vyxiMorphGrayInit` function
+ * for the largest region that will be used, then operate. There is no work buffer. The border is always
+ * #BorderReplicate.
  * @{
  */
 

@@ -13,6 +13,11 @@
  * with those. One spec serves every pixel type. `pBorderValue` points to one value for each channel, and may be null
  * unless the border's kind is #BorderConstant.
  *
+ * Erosion and dilation take a spec from vyxiErodeInit_L() or vyxiDilateInit_L(), sized by the `GetSpecSize_L` query
+ * of the same name, and a buffer sized by its `GetBufferSize_L` query for the very region of the call. The operations
+ * of two stages take a spec from vyxiMorphInit_L() and a buffer, sized by vyxiMorphGetSpecSize_L() and
+ * vyxiMorphGetBufferSize_L(). The initialisers need no buffer.
+ *
  * The whole image may pass 2 GiB; a width, height or step may not.
  * @{
  */
@@ -29,8 +34,8 @@ typedef struct MorphAdvSpecL MorphAdvSpecL;
  * @retval StatusNullPointer   the result pointer is null
  * @retval StatusSizeOverflow  a side of the region is above 2147483647
  * @retval StatusBadSize       a side of the region or the mask is below 1
- * @retval StatusBadDataType   the type is not 1u, 8u, 16u, 16s or 32f
- * @retval StatusNumChannels   the channel count is not 1, 3 or 4
+ * @retval StatusBadDataType   the buffer queries: the type is not 1u, 8u, 16u, 16s or 32f
+ * @retval StatusNumChannels   the buffer queries: the channel count is not 1, 3 or 4
  * @retval StatusSizeOverflow  a side of the mask is above 2147483647, or the size does not fit its result
  * @{
  */
@@ -73,6 +78,7 @@ VYX_API Status vyxiErodeInit_L(ImageSizeL roiSize, const uint8_t* pMask, ImageSi
  * @retval StatusSizeOverflow    not `1u`: the width or height, then a step, is above 2147483646. The C1 dilations and
  *                               the 8u C1 and C3 erosions answer #StatusBadSize and #StatusBadStep instead
  * @retval StatusNullPointer     a constant border has no value
+ * @retval StatusSizeOverflow    not `1u`: a side of the mask is above 2147483646
  * @{
  */
 VYX_API Status vyxiDilate_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,
@@ -330,7 +336,7 @@ VYX_API Status vyxiMorphBlackhat_1u_C1R_L(const uint8_t* pSrc, int64_t srcStep, 
  * @retval StatusBadStep         a step does not cover a row
  * @retval StatusMisalignedStep  a step is not a multiple of the element size
  * @retval StatusBadBorder       as for the opening
- * @retval other                 what the dilation refuses
+ * @retval other                 what the dilation by the first element, then the erosion by the second, refuses
  * @{
  */
 VYX_API Status vyxiMorphGradient_8u_C1R_L(const uint8_t* pSrc, int64_t srcStep, uint8_t* pDst, int64_t dstStep,

@@ -9,6 +9,9 @@
 
 /**
  * @defgroup motion Motion analysis
+ * Frame differences, accumulators and the motion history work pixel by pixel within the region: they need no buffer,
+ * take no border, and have nothing to initialise. The background model keeps a state, which the caller sizes and
+ * initialises.
  * @{
  */
 
@@ -154,15 +157,15 @@ typedef struct FgmmParams {
  * automatic rate, which the first frame always uses. vyxiFGMMBackground_8u_C3R() writes the weighted mean of each
  * pixel's background components, and only reads the state.
  *
- * The shadow test sees a component that has just been created, so the first frame is all shadow except where it is
- * black. Pixels are updated in groups of four, and the last width % 4 by slightly different rules, so a pixel's result
- * can depend on its column and on the rest of its group. Steps are only tested for being positive.
+ * The shadow test sees a component that has just been created, so with shadows enabled the first frame is all shadow
+ * except where it is black. Pixels are updated in groups of four, and the last width % 4 by slightly different rules,
+ * so a pixel's result can depend on its column and on the rest of its group. Steps are only tested for being positive.
  *
  * @retval StatusNullPointer   a pointer is null, other than the update's `pModel`
  * @retval StatusBadStep       a step is below 1
  * @retval StatusBadSize       the width or height is below 1, or the frame has more pixels than the state
- * @retval StatusBadArgument   `maxComponents` is not 1 to 255, or the update's `componentCount` not 1 to
- * `maxComponents`
+ * @retval StatusBadArgument   `maxComponents` is not 1 to 255, or the update's `componentCount` is not 1 to the
+ *                             state's `maxComponents`
  * @retval StatusSizeOverflow  the state would exceed 2147483647 bytes
  * @{
  */

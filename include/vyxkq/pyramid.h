@@ -160,7 +160,9 @@ VYX_API Status vyxiPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownState** ppStat
  *
  * Results are reproducible to the bit, but how a pixel is rounded, or in which order its floats are added, depends on
  * its column and on the width. The integer types keep three fraction bits after smoothing, and then round half up. One
- * channel of 8u at rate 2 with five taps rounds once, and **adds three quarters**, which can give one more.
+ * channel of 8u at rate 2 with five taps rounds once, and **adds three quarters**, which can give one more. A source no
+ * wider or no higher than the kernel is smoothed directly: the integer types floor each product of the row pass, and
+ * with three channels floor the column sums too.
  *
  * @retval StatusNullPointer     a pointer is null
  * @retval StatusBadSize         the source width or height is below 1
@@ -168,6 +170,7 @@ VYX_API Status vyxiPyramidLayerDownInit_32f_C1R_L(PyramidLayerDownState** ppStat
  * @retval StatusMisalignedStep  a step is not a multiple of the element size
  * @retval StatusBadArgument     the state holds no valid rate
  * @retval StatusBadSize         the destination is not the size that vyxiGetPyramidDownROI() gives
+ * @retval StatusBadArgument     the state was not filled by an initialiser
  * @retval StatusBadSize         the source is wider or higher than the one the state was made for
  * @{
  */

@@ -11,7 +11,9 @@
  * @defgroup reconstruct Morphological reconstruction
  * Reconstruction by dilation grows a marker by one pixel and lowers it to a mask, again and again until nothing
  * changes. Reconstruction by erosion shrinks the marker and raises it to the mask. Pixels outside the region take no
- * part.
+ * part, so there is no border.
+ *
+ * Size the work buffer, then call; there is nothing to initialise. The mask and the marker must not overlap.
  * @{
  */
 

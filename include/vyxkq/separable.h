@@ -13,9 +13,10 @@
  * weights the leftmost or topmost pixel of the window, and tap (length - 1) / 2 the pixel itself, so an even kernel
  * reaches one pixel further right or down. `kernelSize` is the row kernel's length by the column kernel's.
  *
- * Size with vyxiFilterSeparableGetSpecSize() and vyxiFilterSeparableGetBufferSize(), fill the spec, then filter. The
- * 8u, 8u16s and 16s filters take 16-bit taps, from vyxiFilterSeparableInit_16s(); the 16u and 32f filters take float
- * taps, from vyxiFilterSeparableInit_32f(). A spec serves any region and channel count, and the `_L` functions too.
+ * Size with vyxiFilterSeparableGetSpecSize() and vyxiFilterSeparableGetBufferSize(), fill the spec (the initialisers
+ * need no buffer), then filter. The 8u, 8u16s and 16s filters take 16-bit taps, from vyxiFilterSeparableInit_16s(); the
+ * 16u and 32f filters take float taps, from vyxiFilterSeparableInit_32f(). A spec serves any region and channel count,
+ * and the `_L` functions too.
  *
  * All types are filtered in single precision, in the current rounding mode. Three things may surprise:
  * - **The divisor acts in both passes**, as a single-precision reciprocal: the result is scaled by 1 / divisor^2. Taps
@@ -28,9 +29,10 @@
  * Borders are #BorderReplicate, #BorderMirror or #BorderConstant with any in-memory flags, or #BorderInMemory. A side
  * in memory is read as far as the kernel reaches on that side. In a region smaller than that reach, mirrored columns
  * come from the opposite side if it is in memory, while mirrored rows always fold within the region. Constant rows
- * above and below the region hold the border value throughout, whatever the left and right flags say. Source and
- * destination may be the same image, with the same step and type, unless the border is mirrored; they must not overlap
- * in any other way.
+ * above and below the region hold the border value throughout, whatever the left and right flags say, and filter to
+ * the sum of the row taps times the value: with 16-bit taps, divided by the divisor for one channel but multiplied by
+ * its reciprocal for three and four, which can differ in the last bit. Source and destination may be the same image,
+ * with the same step and type, unless the border is mirrored; they must not overlap in any other way.
  *
  * The denormal-operand exception is masked during a call, and its flag is left as the caller had it.
  * @{

@@ -11,8 +11,9 @@
  * @defgroup subpixel Subpixel sampling
  * The copies interpolate bilinearly, with the centre of pixel (x, y) at x, y. From 8u to an integer type the weights
  * have 14 bits and results round half up; the `Sfs` forms first multiply by 2 to the power of minus any scale factor,
- * and saturate. The other forms work in single precision, and round 16u results to nearest. Source and destination must
- * not overlap.
+ * and saturate. Each of the four weights is one unit too large, and the largest gives up the excess: without a
+ * fraction they are 16381, 1, 1 and 1. The other forms work in single precision, and round 16u results to nearest.
+ * Source and destination must not overlap.
  * @{
  */
 

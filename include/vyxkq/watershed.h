@@ -10,7 +10,8 @@
 /**
  * @defgroup watershed Segmentation from markers
  * Grows the non-zero pixels of a marker image, the seeds, over its zero pixels, in place. Labels are not renumbered,
- * and the result is fully determined, ties included. The source is only read.
+ * and the result is fully determined, ties included. The source is only read. Only the pixels of the region take part:
+ * there is no border.
  * @{
  */
 
