@@ -77,6 +77,38 @@ TEST(SharedSpec, MorphologyWith64BitSizes) {
   ExpectFilter<u8>(vyxiMorphOpen_8u_C1R_L, bufferSize, Widen(kSize), BorderReplicate, nullptr, spec);
 }
 
+TEST(SharedSpec, Erosion) {
+  int specSize = 0, bufferSize = 0;
+  ASSERT_EQ(vyxiMorphologyBorderGetSize_8u_C1R(kSize, {3, 3}, &specSize, &bufferSize), StatusOk);
+  const Buffer memory(specSize);
+  auto* spec = memory.as<MorphBorderSpec>();
+  ASSERT_EQ(vyxiMorphologyBorderInit_8u_C1R(kSize, kCross, {3, 3}, spec, Buffer(bufferSize).data()), StatusOk);
+  ExpectFilter<u8>(vyxiErodeBorder_8u_C1R, bufferSize, kSize, BorderReplicate, 0, spec);
+}
+
+TEST(SharedSpec, ErosionWith64BitSizes) {
+  i64 specSize = 0, bufferSize = 0;
+  ASSERT_EQ(vyxiErodeGetSpecSize_L(Widen(kSize), {3, 3}, &specSize), StatusOk);
+  ASSERT_EQ(vyxiErodeGetBufferSize_L(Widen(kSize), {3, 3}, DataType8u, 1, &bufferSize), StatusOk);
+  const Buffer memory(specSize);
+  auto* spec = memory.as<MorphSpecL>();
+  ASSERT_EQ(vyxiErodeInit_L(Widen(kSize), kCross, {3, 3}, spec), StatusOk);
+  ExpectFilter<u8>(vyxiErode_8u_C1R_L, bufferSize, Widen(kSize), BorderReplicate, nullptr, spec);
+}
+
+TEST(SharedSpec, BitDilation) {
+  int specSize = 0, bufferSize = 0;
+  ASSERT_EQ(vyxiMorphologyBorderGetSize_1u_C1R(kSize, {3, 3}, &specSize, &bufferSize), StatusOk);
+  const Buffer memory(specSize);
+  auto* spec = memory.as<BitMorphBorderSpec>();
+  ASSERT_EQ(vyxiMorphologyBorderInit_1u_C1R(kSize, kCross, {3, 3}, spec, Buffer(bufferSize).data()), StatusOk);
+  const auto src = RandomImage<u8>(kSize);
+  ExpectSameOnEveryThread<u8>(bufferSize, [&](const Image<u8>& dst, u8* buffer) {
+    return vyxiDilateBorder_1u_C1R(src.data(), src.step(), 3, dst.data(), dst.step(), 5, kSize, BorderReplicate, 0,
+                                   spec, buffer);
+  });
+}
+
 TEST(SharedSpec, GrayMorphology) {
   const i32 values[] = {1, -2, 3, 4, 5, -6};
   int size = 0;
