@@ -91,9 +91,11 @@ void Peaks(Input& in) {
   const Buffer buffer = Sized(in, vyxiFindPeaks3x3GetBufferSize_32f_C1R, roi.width);
   const Buffer peaks(in, capacity * kSizeOf<ImagePoint>, alignof(ImagePoint));
   const auto src = Image<T>::Filled(in, roi);
-  int count = 0;
-  Function(src.data(), src.HostileStep(in), roi, in.Value<T>(), peaks.as<ImagePoint>(), capacity, in.MaybeNull(&count),
-           in.Mostly(in.Bool()), in.Mostly(in.Between(1, 3)), buffer.data());
+  int count;
+  if (Function(src.data(), src.HostileStep(in), roi, in.Value<T>(), peaks.as<ImagePoint>(), capacity,
+               in.MaybeNull(&count), in.Mostly(in.Bool()), in.Mostly(in.Between(1, 3)), buffer.data()) < StatusOk)
+    return;
+  Require(count >= 0 && count <= capacity, "more peaks than room");
   peaks.RequireInitialised(0, count * kSizeOf<ImagePoint>);
 }
 

@@ -62,19 +62,19 @@ void HoughLine(Input& in) {
   const ImageSize roi = in.Size(50, 20);
   const ImagePointPolar delta = Steps(in);
   const int room = in.Between(0, 20), threshold = in.Mostly(in.Between(1, 9));
-  int size = 0, count = 0;
+  int size = 0, count;
   if (vyxiHoughLineGetSize_8u_C1R(roi, delta, room, &size) || size > kMostBytes) return;
   const Buffer buffer(in, size), output(in, room * kSizeOf<ImagePointPolar>, 4);
   const auto src = Image<u8>::Filled(in, roi);
   auto* const lines = in.MaybeNull(output.as<ImagePointPolar>());
   ImagePointPolar region[2] = {{in.MostlyBetween(-90, 20), in.MostlyBetween(-1, 2)},
                                {in.MostlyBetween(-20, 90), in.MostlyBetween(1, 4)}};
-  if (in.Bool()) {
-    vyxiHoughLine_8u32f_C1R(src.data(), src.HostileStep(in), roi, delta, threshold, lines, room, &count, buffer.data());
-  } else {
-    vyxiHoughLine_Region_8u32f_C1R(src.data(), src.HostileStep(in), roi, lines, in.MaybeNull(region), room, &count,
-                                   delta, threshold, buffer.data());
-  }
+  const Status status =
+      in.Bool() ? vyxiHoughLine_8u32f_C1R(src.data(), src.HostileStep(in), roi, delta, threshold, lines, room, &count,
+                                          buffer.data())
+                : vyxiHoughLine_Region_8u32f_C1R(src.data(), src.HostileStep(in), roi, lines, in.MaybeNull(region),
+                                                 room, &count, delta, threshold, buffer.data());
+  if (status < StatusOk) return;
   Require(count >= 0 && count <= room, "more lines than room");
   output.RequireInitialised(0, count * kSizeOf<ImagePointPolar>);
 }
@@ -82,7 +82,7 @@ void HoughLine(Input& in) {
 void HoughProbLine(Input& in) {
   const ImageSize roi = in.Size(50, 20);
   const ImagePointPolar delta = Steps(in);
-  int specSize = 0, bufferSize = 0, count = 0;
+  int specSize = 0, bufferSize = 0, count;
   if (vyxiHoughProbLineGetSize_8u_C1R(roi, delta, &specSize, &bufferSize) ||
       std::max(specSize, bufferSize) > kMostBytes)
     return;
@@ -91,9 +91,11 @@ void HoughProbLine(Input& in) {
   if (vyxiHoughProbLineInit_8u32f_C1R(roi, delta, in.HostileInt(), in.MaybeNull(spec.as<HoughProbLineSpec>()))) return;
   const auto src = Image<u8>::Filled(in, roi);
   auto* const ends = output.as<ImagePoint>();
-  vyxiHoughProbLine_8u32f_C1R(in.MaybeNull(src.data()), src.step(), roi, in.Mostly(in.Between(1, 9)),
-                              in.Mostly(in.Between(0, 9)), in.Mostly(in.Between(0, 3)), ends, room, &count,
-                              buffer.data(), spec.as<HoughProbLineSpec>());
+  if (vyxiHoughProbLine_8u32f_C1R(in.MaybeNull(src.data()), src.step(), roi, in.Mostly(in.Between(1, 9)),
+                                  in.Mostly(in.Between(0, 9)), in.Mostly(in.Between(0, 3)), ends, room, &count,
+                                  buffer.data(), spec.as<HoughProbLineSpec>()) < StatusOk)
+    return;
+  Require(count >= 0 && count <= room, "more segments than room");
   for (int i = 0; i < 2 * count; ++i) Require(src.rows()[ends[i].y][ends[i].x] != 0, "a segment ends on a clear pixel");
 }
 

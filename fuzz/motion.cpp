@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "support/fuzz.h"
 
 namespace vyx::fuzz {
@@ -12,20 +14,40 @@ void Difference(Input& in) {
       AbsDiff(in.MaybeNull(a.data()), a.HostileStep(in), b.data(), b.step(), dst.data(), dst.HostileStep(in), roi));
 }
 
-template <typename T, auto AbsDiffC, auto AddSquare, auto AddProduct, auto AddWeighted, auto History>
+// Each accumulation runs with the mask or without. There is no unmasked sum of floats.
+template <typename T, auto AbsDiffC, auto Add, auto AddMasked, auto AddSquare, auto AddSquareMasked, auto AddProduct,
+          auto AddProductMasked, auto AddWeighted, auto AddWeightedMasked, auto History>
 void Accumulate(Input& in) {
   const ImageSize roi = in.Size(70, 5);
   const auto a = Image<T>::Filled(in, roi), b = Image<T>::Filled(in, roi);
   const auto mask = Image<u8>::Filled(in, roi);
   const auto acc = Image<float>::Filled(in, roi);
+  const auto accumulate = [&](auto unmasked, auto masked, auto sources, auto... last) {
+    return std::apply(
+        [&](auto... source) {
+          if constexpr (!std::is_null_pointer_v<decltype(unmasked)>) {
+            if (in.Bool()) return unmasked(source..., acc.data(), acc.HostileStep(in), roi, last...);
+          }
+          return masked(source..., in.MaybeNull(mask.data()), mask.HostileStep(in), acc.data(), acc.HostileStep(in),
+                        roi, last...);
+        },
+        sources);
+  };
   AbsDiffC(a.data(), a.HostileStep(in), b.data(), b.step(), roi, in.HostileInt());
-  AddSquare(in.MaybeNull(a.data()), a.step(), acc.data(), acc.HostileStep(in), roi);
-  AddProduct(a.data(), a.step(), b.data(), b.HostileStep(in), in.MaybeNull(mask.data()), mask.step(), acc.data(),
-             acc.step(), roi);
-  AddWeighted(a.data(), a.step(), mask.data(), mask.HostileStep(in), acc.data(), acc.step(), roi, in.HostileFloat());
+  accumulate(Add, AddMasked, std::tuple(in.MaybeNull(a.data()), a.HostileStep(in)));
+  accumulate(AddSquare, AddSquareMasked, std::tuple(a.data(), a.step()));
+  accumulate(AddProduct, AddProductMasked, std::tuple(a.data(), a.step(), b.data(), b.HostileStep(in)));
+  accumulate(AddWeighted, AddWeightedMasked, std::tuple(a.data(), a.step()), in.HostileFloat());
   History(a.data(), a.HostileStep(in), acc.data(), acc.step(), roi, in.HostileFloat(), in.HostileFloat());
   acc.RequirePaddingUntouched();
   b.RequirePaddingUntouched();
+
+  if constexpr (kIs<T, float>) {
+    const Image<float> dst(in, roi);
+    dst.RequireWrittenUnlessRefused(vyxiAddWeighted_32f_C1R(in.MaybeNull(a.data()), a.HostileStep(in), b.data(),
+                                                            b.step(), dst.data(), dst.HostileStep(in), roi,
+                                                            in.HostileFloat()));
+  }
 }
 
 FgmmParams Params(Input& in) {
@@ -79,11 +101,14 @@ void Run(Input& in) {
       Difference<u8, 3, vyxiAbsDiff_8u_C3R>,
       Difference<u16, 1, vyxiAbsDiff_16u_C1R>,
       Difference<float, 1, vyxiAbsDiff_32f_C1R>,
-      Accumulate<u8, vyxiAbsDiffC_8u_C1R, vyxiAddSquare_8u32f_C1IR, vyxiAddProduct_8u32f_C1IMR,
-                 vyxiAddWeighted_8u32f_C1IMR, vyxiUpdateMotionHistory_8u32f_C1IR>,
-      Accumulate<u16, vyxiAbsDiffC_16u_C1R, vyxiAddSquare_16u32f_C1IR, vyxiAddProduct_16u32f_C1IMR,
-                 vyxiAddWeighted_16u32f_C1IMR, vyxiUpdateMotionHistory_16u32f_C1IR>,
-      Accumulate<float, vyxiAbsDiffC_32f_C1R, vyxiAddSquare_32f_C1IR, vyxiAddProduct_32f_C1IMR,
+      Accumulate<u8, vyxiAbsDiffC_8u_C1R, vyxiAdd_8u32f_C1IR, vyxiAdd_8u32f_C1IMR, vyxiAddSquare_8u32f_C1IR,
+                 vyxiAddSquare_8u32f_C1IMR, vyxiAddProduct_8u32f_C1IR, vyxiAddProduct_8u32f_C1IMR,
+                 vyxiAddWeighted_8u32f_C1IR, vyxiAddWeighted_8u32f_C1IMR, vyxiUpdateMotionHistory_8u32f_C1IR>,
+      Accumulate<u16, vyxiAbsDiffC_16u_C1R, vyxiAdd_16u32f_C1IR, vyxiAdd_16u32f_C1IMR, vyxiAddSquare_16u32f_C1IR,
+                 vyxiAddSquare_16u32f_C1IMR, vyxiAddProduct_16u32f_C1IR, vyxiAddProduct_16u32f_C1IMR,
+                 vyxiAddWeighted_16u32f_C1IR, vyxiAddWeighted_16u32f_C1IMR, vyxiUpdateMotionHistory_16u32f_C1IR>,
+      Accumulate<float, vyxiAbsDiffC_32f_C1R, nullptr, vyxiAdd_32f_C1IMR, vyxiAddSquare_32f_C1IR,
+                 vyxiAddSquare_32f_C1IMR, vyxiAddProduct_32f_C1IR, vyxiAddProduct_32f_C1IMR, vyxiAddWeighted_32f_C1IR,
                  vyxiAddWeighted_32f_C1IMR, vyxiUpdateMotionHistory_32f_C1IR>,
   })(in);
 }

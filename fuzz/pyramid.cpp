@@ -94,7 +94,7 @@ void Subpixel(Input& in) {
     call(Shift, in.MaybeNull(src.data()), src.HostileStep(in), dst.data(), dst.HostileStep(in), to, point.x, point.y);
   } else {
     const auto src = Image<Src>::Filled(in, from);
-    ImagePoint min{}, max{};
+    ImagePoint min, max;
     call(Window, src.data(), src.HostileStep(in), from, dst.data(), dst.HostileStep(in), to, point, in.MaybeNull(&min),
          &max);
   }

@@ -23,11 +23,11 @@ void Measure(Input& in) {
       CallNorm(arguments, in.Pick({test::kNorm, test::kDiff, test::kRel}), in.Between(NormInf, NormL2), norm.data()));
 
   float min, max;
-  ImagePoint at[2] = {};
-  CallExtrema(arguments, in.Bool(), sometimes(&min), sometimes(&max), sometimes(&at[0]), sometimes(&at[1]));
-  for (const ImagePoint p : at)
-    Require(p.x >= -1 && p.x <= std::max(roi.width, 0) && p.y >= 0 && p.y < std::max(roi.height, 1),
-            "a location is astray");
+  ImagePoint at[2];
+  ImagePoint* const places[2] = {sometimes(&at[0]), sometimes(&at[1])};
+  if (CallExtrema(arguments, in.Bool(), sometimes(&min), sometimes(&max), places[0], places[1]) != StatusOk) return;
+  for (const ImagePoint* const p : places)
+    Require(!p || (p->x >= -1 && p->x <= roi.width && p->y >= 0 && p->y < roi.height), "a location is astray");
 }
 
 }  // namespace

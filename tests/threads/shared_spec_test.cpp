@@ -58,13 +58,36 @@ TEST(SharedSpec, Separable) {
   ExpectFilter<float>(vyxiFilterSeparable_32f_C1R, bufferSize, kSize, BorderMirror, 0, spec);
 }
 
-TEST(SharedSpec, Morphology) {
+// Fills a spec for the cross with getSize and init, then calls use(spec, bufferSize).
+template <typename Spec>
+void WithCross(auto getSize, auto init, auto use) {
   int specSize = 0, bufferSize = 0;
-  ASSERT_EQ(vyxiMorphAdvGetSize_8u_C1R(kSize, {3, 3}, &specSize, &bufferSize), StatusOk);
+  ASSERT_EQ(getSize(kSize, {3, 3}, &specSize, &bufferSize), StatusOk);
   const Buffer memory(specSize);
-  auto* spec = memory.as<MorphAdvSpec>();
-  ASSERT_EQ(vyxiMorphAdvInit_8u_C1R(kSize, kCross, {3, 3}, spec, Buffer(bufferSize).data()), StatusOk);
-  ExpectFilter<u8>(vyxiMorphOpenBorder_8u_C1R, bufferSize, kSize, BorderReplicate, 0, spec);
+  auto* spec = memory.as<Spec>();
+  ASSERT_EQ(init(kSize, kCross, {3, 3}, spec, Buffer(bufferSize).data()), StatusOk);
+  use(spec, bufferSize);
+}
+
+TEST(SharedSpec, Morphology) {
+  WithCross<MorphAdvSpec>(vyxiMorphAdvGetSize_8u_C1R, vyxiMorphAdvInit_8u_C1R, [](auto* spec, int bufferSize) {
+    ExpectFilter<u8>(vyxiMorphOpenBorder_8u_C1R, bufferSize, kSize, BorderReplicate, 0, spec);
+  });
+  WithCross<MorphBorderSpec>(vyxiMorphologyBorderGetSize_8u_C1R, vyxiMorphologyBorderInit_8u_C1R,
+                             [](auto* spec, int bufferSize) {
+                               ExpectFilter<u8>(vyxiErodeBorder_8u_C1R, bufferSize, kSize, BorderReplicate, 0, spec);
+                             });
+}
+
+TEST(SharedSpec, BitMorphology) {
+  const auto src = RandomImage<u8>(kSize);
+  WithCross<BitMorphBorderSpec>(vyxiMorphologyBorderGetSize_1u_C1R, vyxiMorphologyBorderInit_1u_C1R,
+                                [&](auto* spec, int bufferSize) {
+                                  ExpectSameOnEveryThread<u8>(bufferSize, [&](const Image<u8>& dst, u8* buffer) {
+                                    return vyxiDilateBorder_1u_C1R(src.data(), src.step(), 3, dst.data(), dst.step(), 5,
+                                                                   kSize, BorderReplicate, 0, spec, buffer);
+                                  });
+                                });
 }
 
 TEST(SharedSpec, MorphologyWith64BitSizes) {
@@ -75,6 +98,16 @@ TEST(SharedSpec, MorphologyWith64BitSizes) {
   auto* spec = memory.as<MorphAdvSpecL>();
   ASSERT_EQ(vyxiMorphInit_L(Widen(kSize), kCross, {3, 3}, DataType8u, 1, spec), StatusOk);
   ExpectFilter<u8>(vyxiMorphOpen_8u_C1R_L, bufferSize, Widen(kSize), BorderReplicate, nullptr, spec);
+}
+
+TEST(SharedSpec, ErosionWith64BitSizes) {
+  i64 specSize = 0, bufferSize = 0;
+  ASSERT_EQ(vyxiErodeGetSpecSize_L(Widen(kSize), {3, 3}, &specSize), StatusOk);
+  ASSERT_EQ(vyxiErodeGetBufferSize_L(Widen(kSize), {3, 3}, DataType8u, 1, &bufferSize), StatusOk);
+  const Buffer memory(specSize);
+  auto* spec = memory.as<MorphSpecL>();
+  ASSERT_EQ(vyxiErodeInit_L(Widen(kSize), kCross, {3, 3}, spec), StatusOk);
+  ExpectFilter<u8>(vyxiErode_8u_C1R_L, bufferSize, Widen(kSize), BorderReplicate, nullptr, spec);
 }
 
 TEST(SharedSpec, GrayMorphology) {
