@@ -37,7 +37,9 @@ void Separable(benchmark::State& state, const Taps& row, const Taps& column, int
 
 const Taps kDifference = {-1, 0, 1}, kBinomial3 = {1, 2, 1}, kBinomial5 = {1, 4, 6, 4, 1};
 const Taps kBinomial7 = {1, 6, 15, 20, 15, 6, 1}, kBox15(15, 1);
-const Taps kLarge5 = {1000, 4000, 6000, 4000, 1000};  // 16s sums are not exact
+// 16s sums are not exact.
+const Taps kLarge3 = {2000, 4000, 2000}, kLarge5 = {1000, 4000, 6000, 4000, 1000};
+const Taps kLarge7 = {1000, 6000, 15000, 20000, 15000, 6000, 1000};
 
 [[maybe_unused]] const bool kRegistered[] = {
     Add("Separable/32f_C1/5", 1.4, Separable<float, float, 1, vyxiFilterSeparable_32f_C1R>, kBinomial5, kBinomial5, 16),
@@ -45,7 +47,17 @@ const Taps kLarge5 = {1000, 4000, 6000, 4000, 1000};  // 16s sums are not exact
     Add("Separable/8u_C1/5", 1.6, Separable<u8, u8, 1, vyxiFilterSeparable_8u_C1R>, kBinomial5, kBinomial5, 16),
     Add("Separable/8u_C3/7", 6, Separable<u8, u8, 3, vyxiFilterSeparable_8u_C3R>, kBinomial7, kBinomial7, 64),
     Add("Separable/8u_C4/3", kNoTarget, Separable<u8, u8, 4, vyxiFilterSeparable_8u_C4R>, kBinomial3, kBinomial3, 4),
+    Add("Separable/16s_C1/5", kNoTarget, Separable<i16, i16, 1, vyxiFilterSeparable_16s_C1R>, kLarge5, kLarge5, 16000),
     Add("Separable/16s_C3/5", kNoTarget, Separable<i16, i16, 3, vyxiFilterSeparable_16s_C3R>, kLarge5, kLarge5, 16000),
+    Add("Separable/16s_C4/5", kNoTarget, Separable<i16, i16, 4, vyxiFilterSeparable_16s_C4R>, kLarge5, kLarge5, 16000),
+    Add("Separable/16s_C3/3", kNoTarget, Separable<i16, i16, 3, vyxiFilterSeparable_16s_C3R>, kLarge3, kLarge3, 8000),
+    Add("Separable/16s_C3/7", kNoTarget, Separable<i16, i16, 3, vyxiFilterSeparable_16s_C3R>, kLarge7, kLarge7, 32000),
+    Add("Separable/8u16s_C3/3", kNoTarget, Separable<u8, i16, 3, vyxiFilterSeparable_8u16s_C3R>, kDifference,
+        kBinomial3, 1),
+    Add("Separable/16u_C3/5", kNoTarget, Separable<u16, u16, 3, vyxiFilterSeparable_16u_C3R>, kBinomial5, kBinomial5,
+        16),
+    Add("Separable/32f_C4/5", kNoTarget, Separable<float, float, 4, vyxiFilterSeparable_32f_C4R>, kBinomial5,
+        kBinomial5, 16),
     Add("Separable/16u_C1/15", kNoTarget, Separable<u16, u16, 1, vyxiFilterSeparable_16u_C1R>, kBox15, kBox15, 15),
     Add("Separable/32f_C3/7", kNoTarget, Separable<float, float, 3, vyxiFilterSeparable_32f_C3R>, kBinomial7,
         kBinomial7, 64),

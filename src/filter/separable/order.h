@@ -37,6 +37,13 @@ struct Order {
 
 inline constexpr Order kPairs = {Grouping::kTwoPairs};                          // ((q0 + q1) + (q2 + q3)) + q4
 inline constexpr Order kCrossedPairs = {Grouping::kTwoPairs, {0, 2, 1, 3, 4}};  // ((q0 + q2) + (q1 + q3)) + q4
+inline constexpr Order kNestedPairs = {Grouping::kTwoPairs, {0, 3, 1, 2, 4}};   // ((q0 + q3) + (q1 + q2)) + q4
+
+// An order for each channel of a three-channel row.
+using ChannelOrders = std::array<Order, 3>;
+
+// Inside a three-channel 16-bit row under five taps whose sums need not be exact.
+inline constexpr ChannelOrders kFiveTapInterior16s = {kCrossedPairs, kNestedPairs, kPairs};
 
 // Left to right, unrolled where the length allows.
 constexpr Order TapOrder(i64 length) {

@@ -46,10 +46,9 @@ RowOrders Orders16s(RowShape row) {
     return RowOrders().Until(1, ByChannel{TapOrder(3), TapOrder(3), Order{kChainOf3, {0, 2, 1}}}).Rest(TapOrder(3));
   if (row.taps == 5) {
     constexpr Order kLastThreeFirst = {kThreeAndTwo, {2, 3, 4, 0, 1}}, kEvenFirst = {kThreeAndTwo, {0, 2, 4, 1, 3}};
-    constexpr Order kNestedPairs = {kTwoPairs, {0, 3, 1, 2, 4}};
     return RowOrders()
         .Until(2, ByChannel{kLastThreeFirst, kLastThreeFirst, kEvenFirst})
-        .Until(row.width - 2, ByChannel{kCrossedPairs, kNestedPairs, kPairs})
+        .Until(row.width - 2, kFiveTapInterior16s)
         .Rest(kPairs);
   }
   return RowOrders()
@@ -103,29 +102,6 @@ bool SumsAreExact(SeparableKernel<i16> kernel) {
   return TapMagnitude(kernel) * kLargestPixel <= i64{1} << 24;
 }
 
-// Three channels with different orders: each order is taken for all of them, and each keeps the lanes of its own.
-[[gnu::flatten]] void SumByChannel(RowRing<const float> windows, Weights weights, const ByChannel& orders, float* dst,
-                                   i64 length) {
-  constexpr i64 kChunk = 3 * 128;
-  static constexpr float kChannelOf[10] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
-  float sums[3][kChunk];
-  for (i64 first = 0; first < length; first += kChunk) {
-    const i64 count = std::min(kChunk, length - first);
-    for (int c = 0; c < 3; ++c)
-      WeightedSum({windows.slots.From(first, 0), windows.size}, 0, weights, orders[c], sums[c], count);
-    ForEachBlock<3 * 8>(count, [&](i64 block, auto blockLanes) {
-      Unroll<3>([&](int i) {
-        const i64 x = block + 8 * i;
-        const auto lanes = blockLanes.template Slice<8>(8 * i);
-        const F32x8 channel = Load(kChannelOf + 8 * i % 3);
-        F32x8 merged = Load(sums[0] + x, lanes);
-        for (int c = 1; c < 3; ++c) merged = Select(Equal(channel, Splat<float>(c)), Load(sums[c] + x, lanes), merged);
-        Store(dst + first + x, merged, lanes);
-      });
-    });
-  }
-}
-
 }  // namespace
 
 template <typename Src>
@@ -153,7 +129,7 @@ void RowFilter::Apply(const float* window, i64 x, i64 count, float* line) const 
     if (run.uniform) {
       WeightedSum(windows, 0, weights, run.orders[0], line + x * channels, pixels * channels);
     } else {
-      SumByChannel(windows, weights, run.orders, line + x * channels, pixels * channels);
+      WeightedSumByChannel(windows, weights, run.orders, line + x * channels, pixels * channels);
     }
     window += pixels * channels;
     x += pixels;

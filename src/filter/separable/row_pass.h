@@ -12,7 +12,7 @@ namespace vyx {
 // The order of additions at every position of a row, as runs from left to right.
 class RowOrders {
  public:
-  using ByChannel = std::array<Order, 3>;  // these differ only in three-channel rows
+  using ByChannel = ChannelOrders;  // these differ only in three-channel rows
 
   struct Run {
     i64 end;  // in pixels

@@ -2,6 +2,7 @@
 
 #include "filter/separable/weighted_sum.h"
 
+#include "core/checks.h"
 #include "core/float_block.h"
 
 namespace vyx {
@@ -116,5 +117,82 @@ template void WeightedSum(const RowRing<const float>&, i64, Weights, const Order
 template void WeightedSum(const RowRing<const float>&, i64, Weights, const Order&, i16*, i64);
 template void WeightedSum(const RowRing<const float>&, i64, Weights, const Order&, u16*, i64);
 template void WeightedSum(const RowRing<const float>&, i64, Weights, const Order&, float*, i64);
+
+namespace {
+
+// Lane j of a vector that starts at element x of a three-channel row holds channel (x + j) % 3, and Phase is x % 3.
+// Each lane is taken from the vector of its channel.
+template <int Phase>
+VYX_INLINE F32x8 PickByChannel(F32x8 channel0, F32x8 channel1, F32x8 channel2) {
+  constexpr auto lanesOf = [](int channel) {
+    int lanes = 0;
+    for (int j = 0; j < 8; ++j) lanes |= ((Phase + j) % 3 == channel ? 1 : 0) << j;
+    return lanes;
+  };
+  constexpr int kLanes1 = lanesOf(1), kLanes2 = lanesOf(2);
+  return _mm256_blend_ps(_mm256_blend_ps(channel0, channel1, kLanes1), channel2, kLanes2);
+}
+
+// Channels whose orders group their products alike but fill the places from different products: each lane picks those
+// of its own channel, so every product is formed once and the row is summed once.
+template <const ChannelOrders& Orders>
+[[gnu::flatten, gnu::noinline]] void SumInChannelLanes(const RowRing<const float>& lines, Weights weights, float* dst,
+                                                       i64 length) {
+  constexpr Grouping kGrouping = Orders[0].grouping;
+  static_assert(Orders[1].grouping == kGrouping && Orders[2].grouping == kGrouping);
+  static_assert(IsOneOf(kGrouping, kChainOf3, kChainOf5, kTwoPairs, kThreeAndTwo));
+  constexpr int kTerms = kGrouping == kChainOf3 ? 3 : 5;
+  float taps[kTerms];
+  const float* rows[kTerms];
+  for (int k = 0; k < kTerms; ++k) {
+    taps[k] = weights.taps[k];
+    rows[k] = lines[k];
+  }
+
+  ForEachBlock<3 * 8>(length, [&](i64 x, auto lanes) {
+    Unroll<3>([&](auto i) {
+      constexpr int kFirst = 8 * i;
+      const auto vectorLanes = lanes.template Slice<8>(kFirst);
+      F32x8 products[kTerms];
+      Unroll<kTerms>([&](auto k) { products[k] = taps[k] * Load(rows[k] + x + kFirst, vectorLanes); });
+      const auto place = [&](int t) {
+        return PickByChannel<kFirst % 3>(products[Orders[0].terms[t]], products[Orders[1].terms[t]],
+                                         products[Orders[2].terms[t]]);
+      };
+      StoreScaled(dst + x + kFirst, Sum<kGrouping>(place, kTerms, 0), weights.scale, vectorLanes);
+    });
+  });
+}
+
+// Any orders: each is taken for all the channels, and each channel keeps the lanes of its own.
+[[gnu::flatten]] void SumEachOrder(const RowRing<const float>& lines, Weights weights, const ChannelOrders& orders,
+                                   float* dst, i64 length) {
+  constexpr i64 kChunk = 3 * 128;
+  static constexpr float kChannelOf[10] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
+  float sums[3][kChunk];
+  for (i64 first = 0; first < length; first += kChunk) {
+    const i64 count = std::min(kChunk, length - first);
+    for (int c = 0; c < 3; ++c)
+      WeightedSum({lines.slots.From(first, 0), lines.size}, 0, weights, orders[c], sums[c], count);
+    ForEachBlock<3 * 8>(count, [&](i64 block, auto blockLanes) {
+      Unroll<3>([&](int i) {
+        const i64 x = block + 8 * i;
+        const auto lanes = blockLanes.template Slice<8>(8 * i);
+        const F32x8 channel = Load(kChannelOf + 8 * i % 3);
+        F32x8 merged = Load(sums[0] + x, lanes);
+        for (int c = 1; c < 3; ++c) merged = Select(Equal(channel, Splat<float>(c)), Load(sums[c] + x, lanes), merged);
+        Store(dst + first + x, merged, lanes);
+      });
+    });
+  }
+}
+
+}  // namespace
+
+void WeightedSumByChannel(const RowRing<const float>& lines, Weights weights, const ChannelOrders& orders, float* dst,
+                          i64 length) {
+  if (orders == kFiveTapInterior16s) return SumInChannelLanes<kFiveTapInterior16s>(lines, weights, dst, length);
+  SumEachOrder(lines, weights, orders, dst, length);
+}
 
 }  // namespace vyx

@@ -19,4 +19,8 @@ template <typename Dst>
 void WeightedSum(const RowRing<const float>& lines, i64 start, Weights weights, const Order& order, Dst* dst,
                  i64 length);
 
+// The same for the lines of a three-channel row, from slot 0, where channel c adds its products in orders[c].
+void WeightedSumByChannel(const RowRing<const float>& lines, Weights weights, const ChannelOrders& orders, float* dst,
+                          i64 length);
+
 }  // namespace vyx

@@ -7,6 +7,7 @@
 
 #include "core/scratch.h"
 #include "segmentation/watershed/lines.h"
+#include "segmentation/watershed/marks.h"
 
 namespace vyx::watershed {
 namespace {
@@ -35,6 +36,11 @@ struct Offer {
   Parent from;
 };
 
+// Whether the flagged sweeps look at a pixel. Not a character type, whose stores the compiler would have to assume
+// alias everything.
+enum class Flag : u8 { kNone, kLookAgain };
+constexpr u8 kFlagged = static_cast<u8>(Flag::kLookAgain);
+
 template <typename Marker, Form Shape>
 class Sweeps {
  public:
@@ -46,11 +52,11 @@ class Sweeps {
         weights_(weights),
         keys_(scratch.TakeRows<u32>(width_, height_)),
         parents_(scratch.TakeRows<Parent>(width_, height_)),
-        flags_(scratch.TakeRows<u8>(width_ + 2, height_ + 2).From(1, 1)),
+        flags_(scratch.TakeRows<Flag>(width_ + 2, height_ + 2).From(1, 1)),
         rowFlags_(scratch.Take<u8>(height_ + 2) + 1) {}
 
   Rows<const u32> Run() const {
-    std::fill_n(flags_[-1] - 1, (width_ + 2) * (height_ + 2), 0);
+    std::fill_n(flags_[-1] - 1, (width_ + 2) * (height_ + 2), Flag::kNone);
     std::fill_n(rowFlags_ - 1, height_ + 2, 1);
 
     WatershedFirstRow();
@@ -112,8 +118,8 @@ class Sweeps {
 
   VYX_INLINE void FlagNeighbours(i64 x, i64 y) const {
     constexpr int kReach = Shape == Form::kEight ? 1 : 0;
-    flags_[y][x - 1] = flags_[y][x + 1] = 1;
-    for (int dx = -kReach; dx <= kReach; ++dx) flags_[y - 1][x + dx] = flags_[y + 1][x + dx] = 1;
+    flags_[y][x - 1] = flags_[y][x + 1] = Flag::kLookAgain;
+    for (int dx = -kReach; dx <= kReach; ++dx) flags_[y - 1][x + dx] = flags_[y + 1][x + dx] = Flag::kLookAgain;
   }
 
   void WatershedFirstRow() const {
@@ -126,33 +132,43 @@ class Sweeps {
   template <Role Kind, int Behind>
   VYX_INLINE bool SweepRow(i64 y) const {
     bool changed = false;
+    // Returns whether the next pixel was flagged.
     const auto visit = [&](i64 x, auto offer) {
-      if (Kind == Role::kFlagged ? flags_[y][x] == 0 : parents_[y][x] == Parent::kSeed) return;
+      if (Kind == Role::kFlagged ? flags_[y][x] == Flag::kNone : parents_[y][x] == Parent::kSeed) return false;
       const bool improved = Improve(x, y, offer([&](int dx, int dy) { return From(x, y, dx, dy); }));
-      if constexpr (Kind != Role::kFirst) {
-        if (improved || FollowParent(x, y)) {
-          FlagNeighbours(x, y);
-          changed = true;
-        }
-        flags_[y][x] = 0;
+      if constexpr (Kind == Role::kFirst) return false;
+      const bool isChanged = improved || FollowParent(x, y);
+      if (isChanged) FlagNeighbours(x, y);
+      flags_[y][x] = Flag::kNone;
+      changed |= isChanged;
+      return isChanged;
+    };
+    // The flagged sweep skips unflagged pixels sixteen at a time.
+    const auto visitEach = [&]<int Step>(std::integral_constant<int, Step>, i64 first, i64 end, auto offer) {
+      if constexpr (Kind == Role::kFlagged) {
+        ForEachMarked<Step>(reinterpret_cast<const u8*>(flags_[y]), first, end, kFlagged,
+                            [&](i64 x) { return visit(x, offer); });
+      } else {
+        for (i64 x = first; Step > 0 ? x < end : x > end; x += Step) visit(x, offer);
       }
     };
+    constexpr std::integral_constant<int, 1> kRightward;
+    constexpr std::integral_constant<int, -1> kLeftward;
 
     visit(0, [](auto from) { return from(0, Behind); });
     if constexpr (Shape == Form::kEight) {
       constexpr int kPreferred = Kind == Role::kFlagged && Behind > 0 ? 1 : -1;  // of the two diagonals
-      for (i64 x = 1; x < width_ - 1; ++x)
-        visit(x, [](auto from) {
-          return Best(from(-1, 0), from(kPreferred, Behind), from(0, Behind), from(-kPreferred, Behind));
-        });
+      visitEach(kRightward, 1, std::max<i64>(width_ - 1, 1), [](auto from) {
+        return Best(from(-1, 0), from(kPreferred, Behind), from(0, Behind), from(-kPreferred, Behind));
+      });
       visit(width_ - 1, [](auto from) { return Best(from(-1, 0), from(-1, Behind), from(0, Behind)); });
     } else {
-      for (i64 x = 1; x < width_; ++x) visit(x, [](auto from) { return Combined(from(-1, 0), from(0, Behind)); });
+      visitEach(kRightward, 1, width_, [](auto from) { return Combined(from(-1, 0), from(0, Behind)); });
     }
 
     constexpr bool kLooksBehind = Shape == Form::kEuclidean || (Shape == Form::kEight && Kind == Role::kFirst);
-    for (i64 x = width_ - 2; x >= 0; --x)
-      visit(x, [](auto from) { return kLooksBehind ? Combined(from(1, 0), from(0, Behind)) : from(1, 0); });
+    visitEach(kLeftward, width_ - 2, -1,
+              [](auto from) { return kLooksBehind ? Combined(from(1, 0), from(0, Behind)) : from(1, 0); });
     return changed;
   }
 
@@ -180,7 +196,7 @@ class Sweeps {
   Weights weights_;
   Rows<u32> keys_;
   Rows<Parent> parents_;
-  Rows<u8> flags_;  // framed, like the row flags
+  Rows<Flag> flags_;  // framed, like the row flags
   u8* rowFlags_;
 };
 

@@ -150,9 +150,11 @@ template <typename T>
 class WatershedByDistanceOn : public testing::Test {};
 TYPED_TEST_SUITE(WatershedByDistanceOn, Sources);
 
+// The larger terrain takes many sweeps, in each of which only some pixels change.
 TYPED_TEST(WatershedByDistanceOn, MatchesPlainSweeps) {
-  for (const auto& [size, metric, relief, rarity] :
-       Combine(kSizes, List(0, 1, 2, 3), List(0, 1, 3, 255), List(8, 90))) {
+  std::vector<ImageSize> sizes = kSizes;
+  sizes.push_back({96, 64});
+  for (const auto& [size, metric, relief, rarity] : Combine(sizes, List(0, 1, 2, 3), List(0, 1, 3, 255), List(8, 90))) {
     const auto src = MakeImage<TypeParam>(size, 1, [top = relief](int, int, int) { return RandomBetween(0, top); });
     const auto seeds = MakeImage<u16>(
         size, 1, [n = rarity](int, int, int) { return RandomBetween(1, n) == 1 ? RandomBetween(1, 255) : 0; });
