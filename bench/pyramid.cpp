@@ -144,8 +144,12 @@ constexpr auto kUp8uC3 =
     Up<u8, 3, vyxiPyramidLayerUpGetSize_8u_C3R, vyxiPyramidLayerUpInit_8u_C3R, vyxiPyramidLayerUp_8u_C3R>;
 constexpr auto kUp16uC1 =
     Up<u16, 1, vyxiPyramidLayerUpGetSize_16u_C1R, vyxiPyramidLayerUpInit_16u_C1R, vyxiPyramidLayerUp_16u_C1R>;
+constexpr auto kUp16uC3 =
+    Up<u16, 3, vyxiPyramidLayerUpGetSize_16u_C3R, vyxiPyramidLayerUpInit_16u_C3R, vyxiPyramidLayerUp_16u_C3R>;
 constexpr auto kUp32fC1 =
     Up<float, 1, vyxiPyramidLayerUpGetSize_32f_C1R, vyxiPyramidLayerUpInit_32f_C1R, vyxiPyramidLayerUp_32f_C1R>;
+constexpr auto kUp32fC3 =
+    Up<float, 3, vyxiPyramidLayerUpGetSize_32f_C3R, vyxiPyramidLayerUpInit_32f_C3R, vyxiPyramidLayerUp_32f_C3R>;
 constexpr auto kFlow8u =
     Flow<u8, vyxiPyramidLayerDownGetSize_8u_C1R, vyxiPyramidLayerDownInit_8u_C1R, vyxiPyramidLayerDown_8u_C1R,
          vyxiOpticalFlowPyrLKInit_8u_C1R, vyxiOpticalFlowPyrLK_8u_C1R>;
@@ -159,13 +163,20 @@ constexpr auto kFlow32f =
     Add("Pyramid/Down/32f_C1/rate2/5", 0.75, kDown32fC1, 2.0f, 5),
     Add("Pyramid/Down/8u_C1/rate2/7", kNoTarget, kDown8uC1, 2.0f, 7),
     Add("Pyramid/Down/8u_C1/rate1.5/5", kNoTarget, kDown8uC1, 1.5f, 5),
+    Add("Pyramid/Down/8u_C3/rate1.5/5", kNoTarget, kDown8uC3, 1.5f, 5),
     Add("Pyramid/Down/16u_C1/rate2/3", kNoTarget, kDown16uC1, 2.0f, 3),
+    Add("Pyramid/Down/16u_C1/rate2/5", kNoTarget, kDown16uC1, 2.0f, 5),
+    Add("Pyramid/Down/16u_C1/rate1.5/5", kNoTarget, kDown16uC1, 1.5f, 5),
+    Add("Pyramid/Down/32f_C1/rate1.5/5", kNoTarget, kDown32fC1, 1.5f, 5),
     Add("Pyramid/Down/32f_C3/rate2/9", kNoTarget, kDown32fC3, 2.0f, 9),
     Add("Pyramid/Up/8u_C1/rate2", 3, kUp8uC1, 2.0f),
     Add("Pyramid/Up/8u_C1/rate1.5", kNoTarget, kUp8uC1, 1.5f),
     Add("Pyramid/Up/8u_C3/rate2", kNoTarget, kUp8uC3, 2.0f),
     Add("Pyramid/Up/16u_C1/rate2", kNoTarget, kUp16uC1, 2.0f),
+    Add("Pyramid/Up/16u_C3/rate2", kNoTarget, kUp16uC3, 2.0f),
     Add("Pyramid/Up/32f_C1/rate2", kNoTarget, kUp32fC1, 2.0f),
+    Add("Pyramid/Up/32f_C1/rate1.5", kNoTarget, kUp32fC1, 1.5f),
+    Add("Pyramid/Up/32f_C3/rate2", kNoTarget, kUp32fC3, 2.0f),
     Add("Pyramid/Flow/8u", 28, kFlow8u),
     Add("Pyramid/Flow/32f", kNoTarget, kFlow32f),
     Add("Subpixel/Window/8u", 0.9, Window<u8, vyxiCopySubpixIntersect_8u_C1R>),

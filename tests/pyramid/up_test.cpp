@@ -87,8 +87,11 @@ class PyramidUp : public testing::Test {};
 TYPED_TEST_SUITE(PyramidUp, UpForms);
 
 TYPED_TEST(PyramidUp, MatchesSpreadingEachSample) {
-  const std::vector<std::vector<int>> kernels = {
-      {1, 2, 1}, {1, 4, 7, 4, 1}, {0, 1, 3, 1, 0}, {-1, 2, 9, 16, 20, 16, 9, 2, -1}};
+  // The last two have taps that wrap to large negative values: with the first, 8u sums outgrow floats; the second makes
+  // products between positions negative.
+  const std::vector<std::vector<int>> kernels = {{1, 2, 1},         {1, 4, 7, 4, 1},
+                                                 {0, 1, 3, 1, 0},   {-1, 2, 9, 16, 20, 16, 9, 2, -1},
+                                                 {-3, 1, 7, 1, -3}, {-1, 0, 3, 0, -1}};
   for (const auto& [kernel, rate, size] : Combine(kernels, List(1.01f, 1.5f, 2, 3.5f),
                                                   std::vector<ImageSize>{{1, 1}, {2, 3}, {17, 1}, {5, 27}, {16, 9}})) {
     const auto src = RandomImage<typename TypeParam::T>(size, TypeParam::kChannels);

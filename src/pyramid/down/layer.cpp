@@ -80,13 +80,16 @@ void StoreRow(T* dst, i64 length, const float* smoothed) {
   StoreRow(dst, length, [=](i64 x, auto lanes) { return Load(smoothed + x, lanes); });
 }
 
+VYX_INLINE F32x8 Truncate(F32x8 value) { return _mm256_round_ps(value, _MM_FROUND_TO_ZERO); }
+VYX_INLINE F32x4 Truncate(F32x4 value) { return _mm_round_ps(value, _MM_FROUND_TO_ZERO); }
+
 // The integer types add a half and truncate, so a negative value can come out one higher.
-template <typename T>
-VYX_INLINE F32x8 Interpolate(F32x8 a, F32x8 b, F32x8 fraction) {
+template <typename T, typename V>
+VYX_INLINE V Interpolate(V a, V b, V fraction) {
   if constexpr (kIs<T, float>) {
     return a + fraction * (b - a);
   } else {
-    return _mm256_round_ps((a + 0.5f) + fraction * (b - a), _MM_FROUND_TO_ZERO);
+    return Truncate((a + 0.5f) + fraction * (b - a));
   }
 }
 
@@ -110,32 +113,55 @@ void PyramidDownDecimate2(PyramidDownFilter<T>& smoothed, Rows<T> dst, i64 lengt
   for (i64 y = 0; y < height; ++y) StoreRow(dst[y], length, smoothed.Row(2 * y));
 }
 
+// float(first + i) in lane i, as a scalar conversion rounds it.
+VYX_INLINE F32x8 LaneIndices(i64 first) {
+  if (first <= kHighest<i32> - 8) {
+    const I32x4 low = Splat(static_cast<i32>(first)) + I32x4{_mm_setr_epi32(0, 1, 2, 3)};
+    return ToFloat(low, low + Splat<i32>(4));
+  }
+  F32x8 lanes;
+  Unroll<8>([&](int i) { lanes[i] = static_cast<float>(first + i); });
+  return lanes;
+}
+
+// Two neighbouring floats at each of four addresses, as (a0 b0 a1 b1) and (a2 b2 a3 b3).
+VYX_INLINE F32x4 LoadPairs(const float* first, const float* second) {
+  return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(first)),
+                      reinterpret_cast<const __m64*>(second));
+}
+
 template <typename T, int Channels>
 [[gnu::flatten]] void ResampleRow(const float* src, i64 srcWidth, float rate, float* dst, i64 dstWidth) {
   for (; dstWidth > 0 && SamplePosition(dstWidth - 1, rate, srcWidth).isLast; --dstWidth)
     std::copy_n(src + (srcWidth - 1) * Channels, Channels, dst + (dstWidth - 1) * Channels);
 
-  // Eight pixels make a whole number of vectors.
+  // Eight positions at a time. None of them is the last sample, so a position's whole part is its index.
   for (i64 x = 0; x < dstWidth; x += 8) {
+    const int count = static_cast<int>(std::min<i64>(8, dstWidth - x));
+    const F32x8 position = LaneIndices(x) * rate, whole = Truncate(position), fraction = position - whole;
+    alignas(32) float wholes[8];
+    Store(wholes, whole);
     const float* samples[8];
-    float fractions[8];
-    Unroll<8>([&](int i) {
-      const SamplePosition at(std::min(x + i, dstWidth - 1), rate, srcWidth);
-      samples[i] = src + at.index * Channels;
-      fractions[i] = at.fraction;
-    });
-    Unroll<Channels>([&](int v) {
-      const auto gather = [&](auto lane) {
-        const auto at = [&](int i) { return lane((8 * v + i) / Channels, (8 * v + i) % Channels); };
-        return F32x8{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)};
-      };
-      const F32x8 value = Interpolate<T>(gather([&](int i, int c) { return samples[i][c]; }),
-                                         gather([&](int i, int c) { return samples[i][c + Channels]; }),
-                                         gather([&](int i, int) { return fractions[i]; }));
-      const int first = 8 * v;
-      if (x + 8 <= dstWidth) return Store(dst + x * Channels + first, value);
-      Store(dst + x * Channels + first, value, Partial<24>{static_cast<int>(dstWidth - x) * Channels}.Slice<8>(first));
-    });
+    Unroll<8>([&](int i) { samples[i] = src + static_cast<i64>(wholes[std::min(i, count - 1)]) * Channels; });
+
+    if constexpr (Channels == 1) {
+      const F32x8 low = _mm256_set_m128(LoadPairs(samples[4], samples[5]), LoadPairs(samples[0], samples[1]));
+      const F32x8 high = _mm256_set_m128(LoadPairs(samples[6], samples[7]), LoadPairs(samples[2], samples[3]));
+      const F32x8 value = Interpolate<T>(F32x8{_mm256_shuffle_ps(low, high, 0x88)},
+                                         F32x8{_mm256_shuffle_ps(low, high, 0xDD)}, fraction);
+      count == 8 ? Store(dst + x, value) : Store(dst + x, value, Partial<8>{count});
+    } else {
+      // A pixel at a time, in four lanes whose last is of no use. Both loads end at the next sample's last channel.
+      alignas(32) float fractions[8];
+      Store(fractions, fraction);
+      for (int i = 0; i < count; ++i) {
+        const F32x4 a = _mm_loadu_ps(samples[i]), shifted = _mm_loadu_ps(samples[i] + 2);
+        const F32x4 value =
+            Interpolate<T>(a, F32x4{_mm_shuffle_ps(shifted, shifted, 0xF9)}, F32x4{_mm_broadcast_ss(fractions + i)});
+        float* const to = dst + (x + i) * Channels;
+        x + i + 1 < dstWidth ? Store(to, value) : Store(to, value, Partial<4>{3});
+      }
+    }
   }
 }
 

@@ -32,8 +32,10 @@ Status PyramidLayerUp(Rows<const T> src, Size srcRoi, Rows<T> dst, Size dstRoi, 
       return StatusOk;
     }
   }
+  const i64 workBytes = UpStateBytes<T, Channels>(state.srcRoi, state.rate, state.kernelSize).value() -
+                        (state.pWork - reinterpret_cast<u8*>(memory));
   PyramidUpResample(images, Channels, state.rate, static_cast<const Tap<T>*>(state.pTaps), state.kernelSize,
-                    state.pWork);
+                    state.pWork, workBytes);
   return StatusOk;
 }
 

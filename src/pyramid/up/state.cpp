@@ -11,16 +11,7 @@ Status PyramidLayerUpGetSize(Size roi, float rate, int kernelSize, Int* stateSiz
   if (const Status status = CheckLayerShape(roi, rate, kernelSize)) return status;
   if (IsNull(stateSize)) return StatusNullPointer;
 
-  // The size that callers are promised. It is enough up to rate 2.
-  const ByteCount k = kernelSize, width = ByteCount(roi.width) + (kernelSize - 1);
-  const ByteCount height = ByteCount(roi.height) + (kernelSize - 1), longer = std::max(width, height);
-  const ByteCount nominal = (kIs<T, float> ? Channels * (12 * width * height + 8 * longer) + 8 * k
-                                           : Channels * (10 * width * height + 16 * longer) + 4 * k) +
-                            (kIs<Size, ImageSizeL> ? 320 : 304);
-  const ByteCount used =
-      kSizeOf<UpState<Size>> + 2 * 31 + k * kSizeOf<Tap<T>> +
-      PyramidUpResampleBytes({roi.width, roi.height}, LargestFine(roi.width, rate), Channels, kernelSize);
-  return ReportSize(std::max(nominal, used), stateSize);
+  return ReportSize(UpStateBytes<T, Channels>(roi, rate, kernelSize), stateSize);
 }
 
 // Integer taps are rounded at 2^14 and then halved; one that is too large keeps its low bits.
