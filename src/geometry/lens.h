@@ -3,6 +3,8 @@
 // The terms of a column cost less to compute again than to fetch, so nothing here uses the caller's buffer.
 #pragma once
 
+#include <array>
+
 #include "core/checks.h"
 #include "core/float_block.h"
 
@@ -21,9 +23,13 @@ struct Positions {
   F32x8 x, y;
 };
 
+// Column x + Offsets[l] in lane l.
+template <std::array<int, 8> Offsets = std::array{0, 1, 2, 3, 4, 5, 6, 7}>
 VYX_INLINE F32x8 ColumnsFrom(i64 x) {
+  constexpr std::array<int, 8> o = Offsets;
   const I32x4 first = Splat(static_cast<i32>(x));
-  return ToFloat(first + I32x4{_mm_setr_epi32(0, 1, 2, 3)}, first + I32x4{_mm_setr_epi32(4, 5, 6, 7)});
+  return ToFloat(first + I32x4{_mm_setr_epi32(o[0], o[1], o[2], o[3])},
+                 first + I32x4{_mm_setr_epi32(o[4], o[5], o[6], o[7])});
 }
 
 // Three associations of one formula; callers rely on the last bits of each.

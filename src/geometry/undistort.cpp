@@ -5,7 +5,6 @@
 // result needs no saturation.
 
 #include <array>
-#include <bit>
 
 #include "core/byte_count.h"
 #include "core/float_state.h"
@@ -21,13 +20,41 @@ struct Quad {
   V p00, p01, p10, p11;
 };
 
-// Eight destination pixels. Those that are outside point at the source's first pixel, which is safe to read.
+// Lane l of a block holds pixel kPixelOfLane[l]: three channels pair pixels 2m and 2m + 1 in the lanes m and m + 4.
+template <int Channels>
+constexpr std::array<int, 8> kPixelOfLane =
+    Channels == 1 ? std::array{0, 1, 2, 3, 4, 5, 6, 7} : std::array{0, 2, 4, 6, 1, 3, 5, 7};
+
+// The lanes of the first `count` pixels of a block.
+template <int Channels>
+constexpr u32 LanesOfFirst(i64 count) {
+  u32 lanes = 0;
+  for (int l = 0; l < 8; ++l) lanes |= u32{kPixelOfLane<Channels>[l] < count} << l;
+  return lanes;
+}
+
+// Eight destination pixels, in the lanes that kPixelOfLane gives them. Those that are outside point at the source's
+// first pixel, which is safe to read.
 template <typename T>
 struct Samples {
-  u32 inside;  // a bit for each
-  const T* upperLeft[8];
+  u32 inside;  // a bit for each lane
+  std::array<const T*, 8> upperLeft;
   Quad<F32x8> weights;
 };
+
+struct LaneValues {
+  alignas(32) i32 lane[8];
+};
+
+// The lanes of eight integers. g++ takes them out one at a time on the shuffle ports; where the sampling keeps those
+// ports busy, as it does for three channels, they had better go through memory.
+template <bool ThroughMemory>
+VYX_INLINE LaneValues ValuesOf(__m256i vector) {
+  LaneValues values;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(values.lane), vector);
+  if constexpr (ThroughMemory) asm("" : "+m"(values));
+  return values;
+}
 
 template <typename T, int Channels>
 VYX_INLINE Samples<T> Locate(Rows<const T> src, Positions at, Positions end) {
@@ -40,9 +67,12 @@ VYX_INLINE Samples<T> Locate(Rows<const T> src, Positions at, Positions end) {
   const F32x8 right = x - _mm256_cvtepi32_ps(column), down = y - _mm256_cvtepi32_ps(row);
   const F32x8 left = 1 - right, up = 1 - down;
 
-  Samples<T> samples = {LaneBits(inside), {}, {left * up, right * up, left * down, right * down}};
-  const auto columns = std::bit_cast<std::array<i32, 8>>(column), rows = std::bit_cast<std::array<i32, 8>>(row);
-  Unroll<8>([&](int i) { samples.upperLeft[i] = src[rows[i]] + i64{columns[i]} * Channels; });
+  // Every member is assigned: a value-initialised record costs a string store for each block.
+  Samples<T> samples;
+  samples.inside = LaneBits(inside);
+  samples.weights = {left * up, right * up, left * down, right * down};
+  const LaneValues columns = ValuesOf<Channels == 3>(column), rows = ValuesOf<Channels == 3>(row);
+  Unroll<8>([&](int i) { samples.upperLeft[i] = src[rows.lane[i]] + i64{columns.lane[i]} * Channels; });
   return samples;
 }
 
@@ -54,18 +84,34 @@ VYX_INLINE V Blend(Quad<V> p, Quad<V> w, bool leftToRight = false) {
   return ((a + c) + (b + d)) + 0.5f;
 }
 
+// The upper left pixels `bytes` after each corner and their right-hand neighbours. Floats come in pairs, one load for
+// both; the integer types are widened one by one.
+template <typename T>
+VYX_INLINE std::pair<F32x8, F32x8> GatherPairs(const Samples<T>& samples, i64 bytes) {
+  const auto at = [&](int i) { return AddBytes(samples.upperLeft[i], bytes); };
+  if constexpr (kIs<T, float>) {
+    const auto two = [&](int i) {
+      return _mm_unpacklo_epi64(LoadBits(at(i), Whole<2>{}), LoadBits(at(i + 1), Whole<2>{}));
+    };
+    const __m256 even = _mm256_castsi256_ps(_mm256_set_m128i(two(4), two(0)));
+    const __m256 odd = _mm256_castsi256_ps(_mm256_set_m128i(two(6), two(2)));
+    return {_mm256_shuffle_ps(even, odd, _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm256_shuffle_ps(even, odd, _MM_SHUFFLE(3, 1, 3, 1))};
+  } else {
+    const auto gather = [&](int offset) {
+      const auto value = [&](int i) { return at(i)[offset]; };
+      return ToFloat(_mm_setr_epi32(value(0), value(1), value(2), value(3)),
+                     _mm_setr_epi32(value(4), value(5), value(6), value(7)));
+    };
+    return {gather(0), gather(1)};
+  }
+}
+
 template <typename T>
 VYX_INLINE void SampleGray(const Samples<T>& samples, i64 step, T* dst) {
-  const auto gather = [&](i64 bytes) -> F32x8 {
-    const auto at = [&](int i) { return *AddBytes(samples.upperLeft[i], bytes); };
-    if constexpr (kIs<T, float>) {
-      return F32x8{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)};
-    } else {
-      return ToFloat(_mm_setr_epi32(at(0), at(1), at(2), at(3)), _mm_setr_epi32(at(4), at(5), at(6), at(7)));
-    }
-  };
-  const F32x8 values =
-      Blend<T, F32x8>({gather(0), gather(kSizeOf<T>), gather(step), gather(step + kSizeOf<T>)}, samples.weights);
+  const auto [p00, p01] = GatherPairs(samples, 0);
+  const auto [p10, p11] = GatherPairs(samples, step);
+  const F32x8 values = Blend<T, F32x8>({p00, p01, p10, p11}, samples.weights);
   if (samples.inside == 0xFF) return StoreFromFloat<Rounding::kTowardZero>(dst, values);
 
   T converted[8];
@@ -74,44 +120,75 @@ VYX_INLINE void SampleGray(const Samples<T>& samples, i64 step, T* dst) {
     if (samples.inside >> i & 1) dst[i] = converted[i];
 }
 
-// Pixels from `firstLeftToRight` on take the other order of addition.
+// The first three elements of `bits`, without the trip through memory that a store of their size costs.
+template <typename T>
+VYX_INLINE void StoreThree(T* dst, __m128i bits) {
+  if constexpr (sizeof(T) == 1) {
+    const auto low = static_cast<u32>(_mm_cvtsi128_si32(bits));
+    WriteUnaligned(dst, static_cast<u16>(low));
+    dst[2] = static_cast<T>(low >> 16);
+  } else if constexpr (sizeof(T) == 2) {
+    WriteUnaligned(dst, _mm_cvtsi128_si32(bits));
+    WriteUnaligned(dst + 2, static_cast<u16>(_mm_extract_epi16(bits, 2)));
+  } else {
+    WriteUnaligned(dst, _mm_cvtsi128_si64(bits));
+    WriteUnaligned(dst + 2, _mm_extract_epi32(bits, 2));
+  }
+}
+
+// Two pixels share each vector, pixel 2m in the lower half and pixel 2m + 1 in the upper, so that every operation
+// serves both; the lane order puts their weights in the same places of the two halves. Pixels from `firstLeftToRight`
+// on take the other order of addition; that is a multiple of four, so it never separates a pair.
 template <typename T>
 VYX_INLINE void SampleColour(const Samples<T>& samples, i64 step, T* dst, i64 firstLeftToRight) {
-  const auto four = [](const T* elements) -> F32x4 {
+  // Four elements from `first` on for pixel 2m and from `second` on for pixel 2m + 1.
+  const auto four = [](const T* first, const T* second) -> F32x8 {
     if constexpr (kIs<T, float>) {
-      return LoadFour(elements);
+      return _mm256_set_m128(LoadFour(second), LoadFour(first));
     } else {
-      return ToFloat(LoadAsInt32(elements));
+      return ToFloat(LoadAsInt32(first), LoadAsInt32(second));
     }
   };
   // The right-hand pixel is loaded from one element before it, so that no load passes its end.
-  const auto right = [&](const T* left) -> F32x4 { return _mm_permute_ps(four(left + 2), _MM_SHUFFLE(3, 3, 2, 1)); };
+  const auto right = [&](const T* first, const T* second) -> F32x8 {
+    return _mm256_permute_ps(four(first + 2, second + 2), _MM_SHUFFLE(3, 3, 2, 1));
+  };
 
-  for (int i = 0; i < 8; ++i) {
-    if ((samples.inside >> i & 1) == 0) continue;
-    const T *upper = samples.upperLeft[i], *lower = AddBytes(upper, step);
+  Unroll<4>([&](auto pair) {
+    constexpr int m = pair, i = 2 * m;
+    const u32 inside = (samples.inside >> m & 1) | (samples.inside >> (m + 3) & 2);
+    if (inside == 0) return;
+    const T *upper = samples.upperLeft[m], *nextUpper = samples.upperLeft[m + 4];
+    const T *lower = AddBytes(upper, step), *nextLower = AddBytes(nextUpper, step);
+    const auto spread = [](F32x8 weights) -> F32x8 { return _mm256_permute_ps(weights, _MM_SHUFFLE(m, m, m, m)); };
     const Quad<F32x8>& w = samples.weights;
-    const F32x4 value =
-        Blend<T, F32x4>({four(upper), right(upper), four(lower), right(lower)},
-                        {_mm_set1_ps(w.p00[i]), _mm_set1_ps(w.p01[i]), _mm_set1_ps(w.p10[i]), _mm_set1_ps(w.p11[i])},
-                        i >= firstLeftToRight);
+    const F32x8 value = Blend<T, F32x8>(
+        {four(upper, nextUpper), right(upper, nextUpper), four(lower, nextLower), right(lower, nextLower)},
+        {spread(w.p00), spread(w.p01), spread(w.p10), spread(w.p11)}, i >= firstLeftToRight);
+    __m128i first, second;
     if constexpr (kIs<T, float>) {
-      Store(dst + 3 * i, value, Whole<3>{});
+      first = _mm_castps_si128(LowHalf(value));
+      second = _mm_castps_si128(HighHalf(value));
     } else {
-      const __m128i words = _mm_packus_epi32(_mm_cvttps_epi32(value), __m128i{});
-      StoreBits(dst + 3 * i, kIs<T, u8> ? _mm_packus_epi16(words, words) : words, Whole<3>{});
+      const __m256i ints = _mm256_cvttps_epi32(value);
+      const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(ints), _mm256_extractf128_si256(ints, 1));
+      first = kIs<T, u8> ? _mm_packus_epi16(words, words) : words;
+      second = _mm_srli_si128(first, 4 * sizeof(T));
     }
-  }
+    if (inside & 1) StoreThree(dst + 3 * i, first);
+    if (inside & 2) StoreThree(dst + 3 * i + 3, second);
+  });
 }
 
 template <typename T, int Channels>
 [[gnu::flatten, gnu::noinline]] void Resample(Rows<const T> src, Rows<T> dst, ImageSize roi, const RadialLens& lens,
                                               const Positions& end, i64 firstLeftToRight) {
+  const Positions limits = end;  // in registers: a store may alias anything
   for (int y = 0; y < roi.height; ++y) {
     const auto positionsOf = lens.Row(static_cast<float>(y));
     for (i64 x = 0; x < roi.width; x += 8) {
-      Samples<T> samples = Locate<T, Channels>(src, positionsOf(ColumnsFrom(x)), end);
-      if (roi.width - x < 8) samples.inside &= (1u << (roi.width - x)) - 1;
+      Samples<T> samples = Locate<T, Channels>(src, positionsOf(ColumnsFrom<kPixelOfLane<Channels>>(x)), limits);
+      if (roi.width - x < 8) samples.inside &= LanesOfFirst<Channels>(roi.width - x);
       if (samples.inside == 0) continue;  // which is always so if the source lacks a second row or column
       if constexpr (Channels == 1) {
         SampleGray(samples, src.step, dst[y] + x);

@@ -34,23 +34,48 @@ Status CheckColumnCall(const ColumnCall<Src, Dst>& call, i64 length) {
 template <typename Src, typename Dst>
 using ColumnKernel = Kernel<ColumnWindow<Src>, Dst, Src>;
 
-// From `firstBodyRow` on, `body` computes as many whole blocks as a row holds. `rest` computes every other output.
-// Callers rely on each form's results to the bit, so these bounds are not tuning.
+// The output rows of a band. The source rows that one output row reads soon outgrow the first-level cache, so a band
+// shares each load among as many outputs as the registers allow.
+constexpr int kBand = 4;
+
+template <typename Src, typename Dst>
+using ColumnBandKernel = void (*)(const Src* const* rows, Rows<Dst> dst, i64 length, Weights<Src> weights);
+
+// From `firstBodyRow` on, `body` computes as many whole blocks as a row holds, or `band` does for kBand rows at once
+// where it can. `rest` computes every other output. Callers rely on each form's results to the bit, so these bounds are
+// not tuning.
 template <typename Src, typename Dst>
 struct ColumnPlan {
   ColumnKernel<Src, Dst> body;
   i64 block = 1;
   ColumnKernel<Src, Dst> rest = body;
   int firstBodyRow = 0;
+  ColumnBandKernel<Src, Dst> band = nullptr;
 };
+
+// One order of additions for every output, row by row or in bands.
+template <typename Order, Scaled What, typename Src, typename Dst>
+ColumnPlan<Src, Dst> InOneOrder() {
+  return {.body = FloatSums<Order, What>, .band = FloatSumsOfBand<kBand, Order, What>};
+}
 
 template <typename Src, typename Dst>
 void FilterColumns(const ColumnCall<Src, Dst>& call, i64 length, const ColumnPlan<Src, Dst>& plan) {
   const i64 blocksEnd = length - length % plan.block;
-  for (int y = 0; y < call.roi.height; ++y) {
-    const i64 split = y < plan.firstBodyRow ? 0 : blocksEnd;
-    if (split > 0) plan.body({call.src + y, 0}, call.dst[y], split, call.weights);
+  const auto rest = [&](int y, i64 split) {
     if (split < length) plan.rest({call.src + y, split}, call.dst[y] + split, length - split, call.weights);
+  };
+  for (int y = 0; y < call.roi.height;) {
+    const i64 split = y < plan.firstBodyRow ? 0 : blocksEnd;
+    if (plan.band != nullptr && split > 0 && call.roi.height - y >= kBand) {
+      plan.band(call.src + y, call.dst.From(0, y), split, call.weights);
+      for (int r = 0; r < kBand; ++r) rest(y + r, split);
+      y += kBand;
+    } else {
+      if (split > 0) plan.body({call.src + y, 0}, call.dst[y], split, call.weights);
+      rest(y, split);
+      ++y;
+    }
   }
 }
 
@@ -66,26 +91,34 @@ ColumnPlan<i16, Dst> PlanColumns(Weights<i16> weights) {
   constexpr Scaled kWhat = Scaled::kTaps;
   if (IsExactInFloat(weights)) return {RoundedInt32Sums<ColumnWindow<i16>, Dst>(weights.size)};
   if (weights.size == 3 && weights.IsSymmetric())
-    return {
-        .body = FloatSums<Folded<3>, kWhat>, .block = 8, .rest = FloatSums<InTapOrder<3>, kWhat>, .firstBodyRow = 1};
-  return {BySize<ColumnKernel<i16, Dst>>(weights.size, FloatSums<InTapOrder<3>, kWhat>,
-                                         FloatSums<SecondPairLast, kWhat>, FloatSums<InTapOrder<kAnyTaps>, kWhat>)};
+    return {.body = FloatSums<Folded<3>, kWhat>,
+            .block = 8,
+            .rest = FloatSums<InTapOrder<3>, kWhat>,
+            .firstBodyRow = 1,
+            .band = FloatSumsOfBand<kBand, Folded<3>, kWhat>};
+  if (weights.size == 3) return InOneOrder<InTapOrder<3>, kWhat, i16, Dst>();
+  if (weights.size == 5) return InOneOrder<SecondPairLast, kWhat, i16, Dst>();
+  return {FloatSums<InTapOrder<kAnyTaps>, kWhat>};
 }
 
 template <typename Dst>
 ColumnPlan<u16, Dst> PlanColumns(Weights<u16> weights) {
   constexpr Scaled kWhat = Scaled::kSum;
-  if (weights.size == 3) return {FloatSums<InTapOrder<3>, kWhat>};
+  if (weights.size == 3) return InOneOrder<InTapOrder<3>, kWhat, u16, Dst>();
   if (weights.size == 5)
-    return {.body = FloatSums<SecondPairLast, kWhat>, .block = 4, .rest = FloatSums<AdjacentPairs, kWhat>};
+    return {.body = FloatSums<SecondPairLast, kWhat>,
+            .block = 4,
+            .rest = FloatSums<AdjacentPairs, kWhat>,
+            .band = FloatSumsOfBand<kBand, SecondPairLast, kWhat>};
   return {.body = FloatSums<InTapOrder<kAnyTaps>, kWhat>, .block = 8, .rest = FloatSums<StaggeredEights, kWhat>};
 }
 
 template <typename Dst>
 ColumnPlan<float, Dst> PlanColumns(Weights<float> weights) {
   constexpr Scaled kWhat = Scaled::kNothing;
-  return {BySize<ColumnKernel<float, Dst>>(weights.size, FloatSums<InTapOrder<3>, kWhat>,
-                                           FloatSums<SecondPairLast, kWhat>, FloatSums<InTapOrder<kAnyTaps>, kWhat>)};
+  if (weights.size == 3) return InOneOrder<InTapOrder<3>, kWhat, float, Dst>();
+  if (weights.size == 5) return InOneOrder<SecondPairLast, kWhat, float, Dst>();
+  return {FloatSums<InTapOrder<kAnyTaps>, kWhat>};
 }
 
 template <typename Src, typename Dst>

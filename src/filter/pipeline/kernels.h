@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/float_block.h"
+#include "core/rows.h"
 #include "core/streaming.h"
 #include "filter/pipeline/sum_orders.h"
 
@@ -28,6 +29,12 @@ struct ColumnWindow {
   i64 column;
 
   VYX_INLINE const T* operator()(i64 t) const { return rows[t] + column; }
+};
+
+// Where the samples of tap t + 1 lie, seen from those of tap t. Some kernels save work when they know.
+enum class Spacing {
+  kAny,       // in another row, or in the next pixel of a row of several channels
+  kAdjacent,  // one element further: a row of one channel
 };
 
 // The taps that go with a type of sample.
@@ -97,21 +104,60 @@ struct Products {
   VYX_INLINE auto Pair(i64 t, i64 mirrored) const { return tap(t) * (samples(t) + samples(mirrored)); }
 };
 
+// The taps as the products take them, prescaled if asked.
+template <typename Order, Scaled What, typename Tap>
+VYX_INLINE auto FloatTaps(Weights<Tap> weights) {
+  const float scale = weights.Reciprocal();
+  return Hoist<Order::kTaps>([=](i64 t) {
+    const auto value = static_cast<float>(weights.taps[t]);
+    return What == Scaled::kTaps ? value * scale : value;
+  });
+}
+
+// One block of outputs from the samples of each tap, ready to store as Dst.
+template <typename Order, Scaled What, typename Dst>
+VYX_INLINE auto FloatSum(const auto& tap, const auto& samples, i64 k, float scale) {
+  auto sum = Order::Sum(Products<decltype((tap)), decltype((samples))>{tap, samples}, k);
+  if constexpr (What == Scaled::kSum) sum = scale * sum;
+  if constexpr (std::integral<Dst>) sum = ClampTo<Dst>(sum);
+  return sum;
+}
+
 template <typename Order, Scaled What, typename Window, typename Dst, typename Tap>
 [[gnu::flatten]] void FloatSums(Window window, Dst* dst, i64 length, Weights<Tap> weights) {
   const i64 k = Order::kTaps == kAnyTaps ? weights.size : Order::kTaps;
   const float scale = What == Scaled::kNothing ? 1 : weights.Reciprocal();
   const auto source = Hoist<Order::kTaps>(window);
-  const auto tap = Hoist<Order::kTaps>([=](i64 t) {
-    const auto value = static_cast<float>(weights.taps[t]);
-    return What == Scaled::kTaps ? value * scale : value;
-  });
+  const auto tap = FloatTaps<Order, What>(weights);
   ForEachNarrowingBlock<Order::kBlock>(length, [&](i64 x, auto lanes) {
+    // Floats move the most bytes for their arithmetic, span by span and row by row, which leaves the processor's
+    // prefetcher behind.
+    if constexpr (kIs<Dst, float>) {
+      PrefetchAhead(source(k - 1) + x, lanes);
+      PrefetchAhead(dst + x, lanes);
+    }
     const auto samples = [&](i64 t) { return LoadAsFloat(source(t) + x, lanes); };
-    auto sum = Order::Sum(Products<decltype((tap)), decltype((samples))>{tap, samples}, k);
-    if constexpr (What == Scaled::kSum) sum = scale * sum;
-    if constexpr (std::integral<Dst>) sum = ClampTo<Dst>(sum);
-    StoreFromFloat(dst + x, sum, lanes);
+    StoreFromFloat(dst + x, FloatSum<Order, What, Dst>(tap, samples, k, scale), lanes);
+  });
+}
+
+// A band of the column pass: output row r of `dst` takes tap t from source row r + t, so that each source row is loaded
+// once for all the outputs of the band that it serves, instead of once for each. Each output is that of FloatSums.
+template <int Band, typename Order, Scaled What, typename Src, typename Dst>
+[[gnu::flatten]] void FloatSumsOfBand(const Src* const* rows, Rows<Dst> dst, i64 length, Weights<Src> weights) {
+  constexpr int kWindows = Band + Order::kTaps - 1;
+  static_assert(Order::kTaps != kAnyTaps);
+  const float scale = What == Scaled::kNothing ? 1 : weights.Reciprocal();
+  const auto source = Hoist<kWindows>([=](i64 i) { return rows[i]; });
+  const auto tap = FloatTaps<Order, What>(weights);
+  // Every window is loaded before the first store, so a destination row may be its own first source row.
+  ForEachBlock<8>(length, [&](i64 x, auto lanes) {
+    std::array<F32x8, kWindows> windows;
+    Unroll<kWindows>([&](int i) { windows[i] = LoadAsFloat(source(i) + x, lanes); });
+    Unroll<Band>([&](int r) {
+      const auto samples = [&](i64 t) { return windows[r + t]; };
+      StoreFromFloat(dst[r] + x, FloatSum<Order, What, Dst>(tap, samples, Order::kTaps, scale), lanes);
+    });
   });
 }
 
@@ -125,12 +171,18 @@ enum class Narrowing {
 };
 
 // Multiplies and adds two taps at a time. The sums wrap at 32 bits, which only kQ14Bits means to happen.
-template <int Taps, Narrowing How, typename Window, typename Dst>
+//
+// Adjacent samples need no interleaving: a multiply-add of the eight samples from tap 2i on gives the pair's part of
+// the even outputs, and of those from tap 2i + 1 on the part of the odd ones. Each lane adds the same two products
+// either way, so the integer sums are the same.
+template <int Taps, Narrowing How, Spacing Samples = Spacing::kAny, typename Window, typename Dst>
 [[gnu::flatten]] void Int32Sums(Window window, Dst* dst, i64 length, Weights<i16> weights) {
   const i64 k = Taps == kAnyTaps ? weights.size : Taps;
   const auto source = Hoist<Taps>(window);
   const auto tapPair = Hoist<Taps / 2>([=](i64 i) { return Splat(ReadUnaligned<i32>(weights.taps + 2 * i)); });
+  // An odd count leaves the last tap without a partner: it pairs with 0, after it for adjacent odd outputs.
   const I32x4 unpairedTap = Splat<i32>(static_cast<u16>(weights.taps[k - 1]));
+  const I32x4 unpairedTapSecond = _mm_slli_epi32(unpairedTap, 16);
   const float scale = weights.Reciprocal();
   const I32x4 multiplier = Splat(weights.Q14Multiplier());
 
@@ -145,20 +197,38 @@ template <int Taps, Narrowing How, typename Window, typename Dst>
     }
   };
 
-  ForEachNarrowingBlock<How == Narrowing::kRounded ? 16 : 8>(length, [&](i64 x, auto lanes) {
+  // Adjacent samples share no load between vectors, and a single vector keeps its taps in registers.
+  constexpr int kBlock = How == Narrowing::kRounded && Samples == Spacing::kAny ? 16 : 8;
+  ForEachNarrowingBlock<kBlock>(length, [&](i64 x, auto lanes) {
     constexpr int kVectors = decltype(lanes)::kWidth / 8;
     const auto lanesOf = [&](int v) { return lanes.template Slice<8>(8 * v); };
     I32x4 low[kVectors] = {}, high[kVectors] = {};
-    const auto add = [&](i64 first, i64 second, I32x4 taps) {
-      Unroll<kVectors>([&](int v) {
-        const I16x8 a = LoadAsInt16(source(first) + x + 8 * v, lanesOf(v));
-        const I16x8 b = LoadAsInt16(source(second) + x + 8 * v, lanesOf(v));
-        low[v] += _mm_madd_epi16(_mm_unpacklo_epi16(a, b), taps);
-        high[v] += _mm_madd_epi16(_mm_unpackhi_epi16(a, b), taps);
-      });
-    };
-    if (k % 2 != 0) add(k - 1, k - 1, unpairedTap);
-    for (i64 i = 0; i < k / 2; ++i) add(2 * i, 2 * i + 1, tapPair(i));
+    if constexpr (Samples == Spacing::kAdjacent && kIsWhole<decltype(lanes)>) {
+      static_assert(kVectors == 1);
+      const auto at = [&](i64 t) { return LoadAsInt16(source(t) + x); };
+      I32x4 even = {}, odd = {};
+      if (k % 2 != 0) {
+        even += _mm_madd_epi16(at(k - 1), unpairedTap);
+        odd += _mm_madd_epi16(at(k - 1), unpairedTapSecond);
+      }
+      for (i64 i = 0; i < k / 2; ++i) {
+        even += _mm_madd_epi16(at(2 * i), tapPair(i));
+        odd += _mm_madd_epi16(at(2 * i + 1), tapPair(i));
+      }
+      low[0] = _mm_unpacklo_epi32(even, odd);
+      high[0] = _mm_unpackhi_epi32(even, odd);
+    } else {
+      const auto add = [&](i64 first, i64 second, I32x4 taps) {
+        Unroll<kVectors>([&](int v) {
+          const I16x8 a = LoadAsInt16(source(first) + x + 8 * v, lanesOf(v));
+          const I16x8 b = LoadAsInt16(source(second) + x + 8 * v, lanesOf(v));
+          low[v] += _mm_madd_epi16(_mm_unpacklo_epi16(a, b), taps);
+          high[v] += _mm_madd_epi16(_mm_unpackhi_epi16(a, b), taps);
+        });
+      };
+      if (k % 2 != 0) add(k - 1, k - 1, unpairedTap);
+      for (i64 i = 0; i < k / 2; ++i) add(2 * i, 2 * i + 1, tapPair(i));
+    }
     Unroll<kVectors>([&](int v) {
       const __m128i words = narrow(low[v], high[v]);
       StoreBits(dst + x + 8 * v, sizeof(Dst) == 2 ? words : PackTo8Bits<Dst>(words, words), lanesOf(v));
@@ -167,11 +237,12 @@ template <int Taps, Narrowing How, typename Window, typename Dst>
 }
 
 // Along a row, these serve as FilterRowInterior3, FilterRowInterior5 and FilterRowInteriorN, for 8u16s and 16s.
-template <typename Window, typename Dst>
+template <typename Window, typename Dst, Spacing Samples = Spacing::kAny>
 Kernel<Window, Dst, i16> RoundedInt32Sums(int size) {
   constexpr Narrowing kHow = Narrowing::kRounded;
-  if (size == 7) return Int32Sums<7, kHow>;
-  return BySize<Kernel<Window, Dst, i16>>(size, Int32Sums<3, kHow>, Int32Sums<5, kHow>, Int32Sums<kAnyTaps, kHow>);
+  if (size == 7) return Int32Sums<7, kHow, Samples>;
+  return BySize<Kernel<Window, Dst, i16>>(size, Int32Sums<3, kHow, Samples>, Int32Sums<5, kHow, Samples>,
+                                          Int32Sums<kAnyTaps, kHow, Samples>);
 }
 
 // ---- 16-bit integers

@@ -64,7 +64,8 @@ RowKernel<i16> FilterRowInterior_16s_C1R(RowShape row, Weights<i16> weights) {
   const bool unrolled = weights.size == 3 || weights.size == 5;
   const bool inIntegers = weights.Gain() < 65535 &&
                           (unrolled || (row.InteriorSize() >= 17 && std::find(weights.taps, end, kLowest<i16>) == end));
-  return inIntegers ? RoundedInt32Sums<RowWindow<i16>, i16>(weights.size) : FilterRowInteriorFloat_16s(weights);
+  if (!inIntegers) return FilterRowInteriorFloat_16s(weights);
+  return RoundedInt32Sums<RowWindow<i16>, i16, Spacing::kAdjacent>(weights.size);
 }
 
 // ---- 32f
@@ -123,9 +124,12 @@ RowPlan<u8> FilterRowBorderPipelineDispatch_8u16s(RowShape row, Weights<i16> wei
   const i64 largestSum = kHighest<u8> * weights.Gain();
   if (largestSum <= kHighest<i16> && weights.divisor == 1)
     return Throughout<u8>(row, OrdinaryInt16Sums<RowWindow<u8>>(weights.size));
-  if (largestSum <= kHighest<i32>)
-    return InteriorAndEdges<u8>(row, RoundedInt32Sums<RowWindow<u8>, i16>(weights.size),
-                                Int32Sums<kAnyTaps, Narrowing::kTruncated>);
+  if (largestSum <= kHighest<i32>) {
+    const RowKernel<u8> interior = row.channels == 1
+                                       ? RoundedInt32Sums<RowWindow<u8>, i16, Spacing::kAdjacent>(weights.size)
+                                       : RoundedInt32Sums<RowWindow<u8>, i16>(weights.size);
+    return InteriorAndEdges<u8>(row, interior, Int32Sums<kAnyTaps, Narrowing::kTruncated>);
+  }
   return InteriorAndEdges<u8>(row, Int64Sums<Rounding::kCurrentMode>, Int64Sums<Rounding::kTowardZero>);
 }
 
