@@ -34,8 +34,8 @@ VYX_API Status vyxiUndistortGetSize(ImageSize roiSize, int* pBufferSize);
  * Samples the source bilinearly at each pixel's position. **A pixel whose position is outside is not written**, and the
  * source's last column and row count as outside: fill the destination first. The images must not overlap.
  *
- * The arithmetic is single precision, rounded toward zero except in the lens's constants; integer results then round
- * halves up. `pBuffer` may be null, or come from vyxiUndistortGetSize(). Passing one selects another order of
+ * The arithmetic is single precision, rounded toward zero except in the lens's constants, which round to nearest;
+ * integer results then round halves up. The caller's rounding mode changes nothing and is restored. `pBuffer` may be null, or come from vyxiUndistortGetSize(). Passing one selects another order of
  * operations, which can change the last bits.
  *
  * @retval StatusNullPointer     an image pointer is null
@@ -66,8 +66,9 @@ VYX_API Status vyxiUndistortRadial_32f_C3R(const float* pSrc, int srcStep, float
 /** @} */
 
 /**
- * Writes each pixel's position in the distorted image to two maps. `pBuffer` may be null, and changes nothing. The
- * statuses are those of the radial undistortion.
+ * Writes each pixel's position in the distorted image to two maps, in single precision rounded to nearest whatever
+ * the caller's rounding mode. `pBuffer` may be null, and changes nothing. The statuses are those of the radial
+ * undistortion.
  */
 VYX_API Status vyxiCreateMapCameraUndistort_32f_C1R(float* pXMap, int xMapStep, float* pYMap, int yMapStep,
                                                     ImageSize roiSize, float fx, float fy, float cx, float cy, float k1,

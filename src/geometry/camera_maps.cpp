@@ -1,3 +1,4 @@
+#include "core/float_state.h"
 #include "geometry/lens.h"
 #include "vyxkq/geometry.h"
 
@@ -33,6 +34,17 @@ template <typename Lens>
   _mm_sfence();
 }
 
+// The maps round to nearest, whatever the caller's mode.
+[[gnu::noinline]] void WriteMapsToNearest(const Camera& camera, float p1, float p2, Rows<float> xMap, Rows<float> yMap,
+                                          ImageSize roi) {
+  const FloatStateGuard nearest(mxcsr::kRounding, mxcsr::kRoundToNearest);
+  if (p1 == 0 && p2 == 0) {
+    WriteMaps(RadialLens(camera, RadialRecipe::kBufferedFloat), xMap, yMap, roi);
+  } else {
+    WriteMaps(TangentialLens(camera, p1, p2), xMap, yMap, roi);
+  }
+}
+
 }  // namespace
 }  // namespace vyx
 
@@ -45,10 +57,6 @@ Status vyxiCreateMapCameraUndistort_32f_C1R(float* pXMap, int xMapStep, float* p
   const Rows<float> xMap = {pXMap, xMapStep}, yMap = {pYMap, yMapStep};
   if (const Status status = CheckCamera(camera, roiSize, 1, xMap, yMap)) return status;
 
-  if (p1 == 0 && p2 == 0) {
-    WriteMaps(RadialLens(camera, RadialRecipe::kBufferedFloat), xMap, yMap, roiSize);
-  } else {
-    WriteMaps(TangentialLens(camera, p1, p2), xMap, yMap, roiSize);
-  }
+  WriteMapsToNearest(camera, p1, p2, xMap, yMap, roiSize);
   return StatusOk;
 }

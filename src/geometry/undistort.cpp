@@ -199,12 +199,20 @@ template <typename T, int Channels>
   }
 }
 
+// The lens's constants round to nearest, whatever the caller's mode; only the rows round toward zero.
+[[gnu::noinline]] RadialLens LensToNearest(const Camera& camera, RadialRecipe recipe) {
+  const FloatStateGuard nearest(mxcsr::kRounding, mxcsr::kRoundToNearest);
+  RadialLens lens(camera, recipe);
+  Settle(lens);
+  return lens;
+}
+
 template <typename T, int Channels>
 Status UndistortRadial(Rows<const T> src, Rows<T> dst, ImageSize roi, const Camera& camera, bool buffered) {
   if (const Status status = CheckCamera(camera, roi, Channels, src, dst)) return status;
 
   const RadialRecipe ifBuffered = kIs<T, float> ? RadialRecipe::kBufferedFloat : RadialRecipe::kBufferedInteger;
-  RadialLens lens(camera, buffered ? ifBuffered : RadialRecipe::kUnbuffered);
+  RadialLens lens = LensToNearest(camera, buffered ? ifBuffered : RadialRecipe::kUnbuffered);
   Positions end = {Splat(static_cast<float>(roi.width - 1)), Splat(static_cast<float>(roi.height - 1))};
   Settle(lens);
   Settle(end);

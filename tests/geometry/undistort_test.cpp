@@ -1,3 +1,5 @@
+#include <xmmintrin.h>
+
 #include "support/support.h"
 
 namespace vyx::test {
@@ -113,6 +115,33 @@ TEST(CameraMaps, FollowBothModels) {
     }
     EXPECT_TRUE(Identical(xMap, xs)) << size;
     EXPECT_TRUE(Identical(yMap, ys)) << size;
+  }
+}
+
+// The rows of the undistortion round toward zero and the rest to nearest, in any mode the caller has set.
+TEST(Geometry, IgnoresTheCallersRoundingMode) {
+  const ImageSize size = {64, 48};
+  const Camera cam = {50.3f, 47.1f, 31.7f, 23.3f, -0.21f, 0.031f};
+  const auto src = RandomImage<float>(size);
+  const auto run = [&](u32 mode) {
+    std::tuple<Image<float>, Image<float>, Image<float>> results = {FlatImage<float>(size, 0), Image<float>(size),
+                                                                    Image<float>(size)};
+    auto& [dst, xMap, yMap] = results;
+    const u32 saved = _mm_getcsr();
+    _MM_SET_ROUNDING_MODE(mode);
+    On(src, dst)(vyxiUndistortRadial_32f_C1R, cam.fx, cam.fy, cam.cx, cam.cy, cam.k1, cam.k2, nullptr);
+    On(xMap, yMap)(vyxiCreateMapCameraUndistort_32f_C1R, cam.fx, cam.fy, cam.cx, cam.cy, cam.k1, cam.k2, 0.0013f,
+                   -0.0021f, nullptr);
+    EXPECT_EQ(_MM_GET_ROUNDING_MODE(), mode);
+    _mm_setcsr(saved);
+    return results;
+  };
+  const auto nearest = run(_MM_ROUND_NEAREST);
+  for (const u32 mode : {_MM_ROUND_DOWN, _MM_ROUND_UP, _MM_ROUND_TOWARD_ZERO}) {
+    const auto other = run(mode);
+    EXPECT_TRUE(Identical(get<0>(other), get<0>(nearest))) << "undistortion, mode " << mode;
+    EXPECT_TRUE(Identical(get<1>(other), get<1>(nearest))) << "x map, mode " << mode;
+    EXPECT_TRUE(Identical(get<2>(other), get<2>(nearest))) << "y map, mode " << mode;
   }
 }
 
