@@ -35,8 +35,9 @@ VYX_API Status vyxiUndistortGetSize(ImageSize roiSize, int* pBufferSize);
  * source's last column and row count as outside: fill the destination first. The images must not overlap.
  *
  * The arithmetic is single precision, rounded toward zero except in the lens's constants, which round to nearest;
- * integer results then round halves up. The caller's rounding mode changes nothing and is restored. `pBuffer` may be null, or come from vyxiUndistortGetSize(). Passing one selects another order of
- * operations, which can change the last bits.
+ * integer results then round halves up. The caller's rounding mode changes nothing and is restored. `pBuffer` may be
+ * null, or come from vyxiUndistortGetSize(). Passing one selects another order of operations, which can change the last
+ * bits.
  *
  * @retval StatusNullPointer     an image pointer is null
  * @retval StatusBadSize         the width or height is below 1

@@ -132,8 +132,8 @@ TEST(Rounding, FloatMeanOfThreeChannelsGoesDownColumnsOfFour) {
   struct Case {
     int width, large, small;
   };
-  for (const auto [width, large, small] : {Case{8, 0, 4}, Case{9, 0, 4}, Case{64, 4, 24}, Case{64, 28, 32},
-                                           Case{64, 40, 60}, Case{65, 28, 32}}) {
+  for (const auto [width, large, small] :
+       {Case{8, 0, 4}, Case{9, 0, 4}, Case{64, 4, 24}, Case{64, 28, 32}, Case{64, 40, 60}, Case{65, 28, 32}}) {
     const Sample<float, 3> s({width, 2});
     s.mask.Fill([](int, int, int) { return 1; });
     s.first.Fill([&](int x, int y, int) { return x == large ? (y ? -1e30f : 1e30f) : x == small && y == 0 ? 16 : 0; });
