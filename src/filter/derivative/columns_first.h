@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/rows.h"
-#include "filter/fixed/stencils.h"
+#include "filter/fixed/row_sweep.h"
 
 namespace vyx {
 
@@ -69,11 +69,7 @@ template <typename... Masks, typename T>
   const auto unshifted = [&](i64 at, auto lanes) {
     rowPass(at, lanes, [&](int offset) { return columnPass(at + offset, lanes); });
   };
-  if (width >= 8) {
-    for (; x < width; x += 8) unshifted(std::min(x, width - 8), Eight{});
-  } else {
-    for (; x < width; ++x) unshifted(x, Single{});
-  }
+  ForEachSteppedBackBlock(x, width, unshifted);
 }
 
 }  // namespace vyx
