@@ -116,6 +116,14 @@ class Buffer {
   i64 size_;
 };
 
+// Memory of the size that query(arguments..., &size) reports; none if the query refuses them. No size may be negative.
+Buffer Sized(Input& in, auto query, auto... arguments) {
+  int size = 0;
+  query(arguments..., &size);
+  Require(size >= 0, "a size wrapped");
+  return {in, size};
+}
+
 // Pixels that exist around the region.
 struct Margin {
   int top = 0, bottom = 0, left = 0, right = 0;
