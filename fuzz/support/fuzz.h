@@ -8,6 +8,7 @@
 #include <bit>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "core/rows.h"
@@ -122,6 +123,23 @@ Buffer Sized(Input& in, auto query, auto... arguments) {
   query(arguments..., &size);
   Require(size >= 0, "a size wrapped");
   return {in, size};
+}
+
+// The same, or nothing at all if the query refuses them.
+std::optional<Buffer> SizedUnlessRefused(Input& in, auto query, auto... arguments) {
+  int size = 0;
+  if (query(arguments..., &size) != StatusOk) return std::nullopt;
+  std::optional<Buffer> buffer;
+  buffer.emplace(in, size);
+  return buffer;
+}
+
+// Asks query(region, &size) about a hostile region, maybe without a place for the answer. It may refuse the region,
+// but must not report a size below 1.
+void QueryHostileRegion(Input& in, auto query) {
+  int size = 1;
+  query(ImageSize{in.HostileInt(), in.HostileInt()}, in.MaybeNull(&size));
+  Require(size > 0, "a size wrapped");
 }
 
 // Pixels that exist around the region.
