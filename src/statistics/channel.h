@@ -55,6 +55,9 @@ class Channel {
   std::array<U8x16, 3> picks_ = {};
 };
 
+template <int Channels>
+using Floats = Channel<float, Channels>;
+
 using Mask = Rows<const u8>;
 struct EveryPixel {};
 
