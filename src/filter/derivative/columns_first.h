@@ -69,7 +69,7 @@ template <typename... Masks, typename T>
   const auto unshifted = [&](i64 at, auto lanes) {
     rowPass(at, lanes, [&](int offset) { return columnPass(at + offset, lanes); });
   };
-  ForEachSteppedBackBlock(x, width, unshifted);
+  ForEachOverlappingBlockFrom(x, width, unshifted);
 }
 
 }  // namespace vyx

@@ -21,7 +21,8 @@ VYX_INLINE void ForEachAlignedBlock(i64 begin, i64 end, Body body) {
   if (end % N != 0) body(end - N, Whole<N>{});
 }
 
-// Calls body(x, lanes) for 0 .. width - 1, each once and in order, as kernels that overwrite their input need.
+// ForEachBlock with single pixels after the last whole block: each pixel is visited once and in order, as kernels that
+// overwrite their input need.
 template <typename Body>
 VYX_INLINE void ForEachBlockThenPixel(i64 width, Body body) {
   i64 x = 0;
@@ -29,10 +30,10 @@ VYX_INLINE void ForEachBlockThenPixel(i64 width, Body body) {
   for (; x < width; ++x) body(x, Single{});
 }
 
-// Calls body(x, lanes) for begin .. width - 1 in blocks, the last stepped back to end the row; or for each pixel of a
-// row narrower than a block. Some pixels are visited twice.
+// ForEachOverlappingBlock from `begin` on: blocks, the last stepped back to end the row; or each pixel of a row
+// narrower than a block. Some pixels are visited twice.
 template <typename Body>
-VYX_INLINE void ForEachSteppedBackBlock(i64 begin, i64 width, Body body) {
+VYX_INLINE void ForEachOverlappingBlockFrom(i64 begin, i64 width, Body body) {
   if (width >= 8) {
     for (i64 x = begin; x < width; x += 8) body(std::min(x, width - 8), Eight{});
   } else {
