@@ -1,7 +1,7 @@
 // The derivative filters, as the rest of the library sees them: one derivative of a single-channel image, or both
 // derivatives in one sweep with their magnitude and angle; u8 to i16, which is exact, or float to float.
 //
-// The borders are those of IsFilterBorder. Steps may be zero or negative and are not compared with the row.
+// The borders are those of IsFilterBorder. No step is compared with its row.
 #pragma once
 
 #include "core/byte_count.h"
@@ -29,8 +29,8 @@ enum DerivFilterKind {
   DerivKindSobelNegX,  // right minus left
 };
 
-// The float filters work in place, where their last bits differ. Statuses, in order: StatusNullPointer, StatusBadSize,
-// StatusMisalignedStep, StatusBadMaskSize, StatusBadBorder.
+// Steps may be zero or negative. The float filters work in place, where their last bits differ. Statuses, in order:
+// StatusNullPointer, StatusBadSize, StatusMisalignedStep, StatusBadMaskSize, StatusBadBorder.
 template <typename T>
 Status FilterDerivBorder(DerivFilterKind kind, Rows<const T> src, Rows<Derivative<T>> dst, ImageSize roi,
                          MaskSizeCode mask, BorderType border, T borderValue, u8* buffer);
