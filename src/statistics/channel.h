@@ -20,7 +20,13 @@ class Channel {
   static constexpr int kChannels = Channels;
 
   Channel(Rows<const T> rows, int index) : rows_(rows), index_(index) {
-    if constexpr (Channels == 3) picks_ = LoadPicks(ChannelPicks<T>(index));
+    if constexpr (Channels == 3) {
+      for (int part = 0; part < 3; ++part) {
+        i8 pick[16];
+        WriteChannelPick<T>(index, part, pick);
+        picks_[part] = Load(pick);
+      }
+    }
   }
 
   Rows<const T> rows() const { return rows_; }
@@ -33,8 +39,10 @@ class Channel {
   VYX_INLINE __m128i Block(i64 x, i64 y, Lanes lanes = {}) const {
     const T* pixels = rows_[y] + x * Channels;
     if constexpr (Channels == 1) return LoadBits(pixels, lanes);
-    const auto part = [&](int i) { return LoadBits(pixels + i * kBlock<T>, PartLanes(lanes, i)); };
-    return PickChannel({part(0), part(1), part(2)}, picks_);
+    const auto part = [&](int i) {
+      return _mm_shuffle_epi8(LoadBits(pixels + i * kBlock<T>, PartLanes(lanes, i)), picks_[i]);
+    };
+    return _mm_or_si128(_mm_or_si128(part(0), part(1)), part(2));
   }
 
   template <typename Lanes = Whole<4>>
@@ -52,7 +60,7 @@ class Channel {
   Rows<const T> rows_;
   int index_;
   // For each 16 bytes of 48, where the channel's bytes go. Serves as ChannelGatherTable and ChannelLaneTable.
-  std::array<U8x16, 3> picks_ = {};
+  IntVector<i8> picks_[3] = {};
 };
 
 template <int Channels>

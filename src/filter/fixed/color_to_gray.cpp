@@ -20,10 +20,14 @@ using Channels = std::array<Vector<T>, 3>;
 
 template <std::integral T>
 VYX_INLINE Channels<T> Deinterleave(IntVector<T> a, IntVector<T> b, IntVector<T> c) {
+  const auto take = [](IntVector<T> from, auto channel, auto part) -> IntVector<T> {
+    static constexpr std::array<std::array<i8, 16>, 3> kPicks = ChannelPicks<T>(channel);
+    return _mm_shuffle_epi8(from, Load(kPicks[part].data()));
+  };
+  const Channels<T> parts = {a, b, c};
   Channels<T> channels = {};
   Unroll<3>([&](auto channel) {
-    static constexpr std::array<std::array<i8, 16>, 3> kPicks = ChannelPicks<T>(channel);
-    channels[channel] = PickChannel({a.bits, b.bits, c.bits}, LoadPicks(kPicks));
+    Unroll<3>([&](auto part) { channels[channel] = channels[channel] | take(parts[part], channel, part); });
   });
   return channels;
 }
