@@ -6,26 +6,20 @@
 namespace vyx::bench {
 namespace {
 
-std::vector<u8> BufferFor(ImageSize roi, ImageSize mask) {
-  int size = 0;
-  Check(FilterBoxBorderGetBufferSize(roi, mask, DataType32f, 1, &size));
-  return std::vector<u8>(size);
-}
-
 // With the border in memory, the scene is the window.
 void Box(benchmark::State& state, ImageSize mask, BorderType border) {
   const Plane<float> src = Scene<float>(), dst(src.size());
   const ImageSize margin = border == BorderInMemory ? ImageSize{mask.width - 1, mask.height - 1} : ImageSize{};
   const ImageSize roi = {src.size().width - margin.width, src.size().height - margin.height};
   const Rows<float> first = src.rows().From(margin.width / 2, margin.height / 2);
-  std::vector<u8> buffer = BufferFor(roi, mask);
+  std::vector<u8> buffer = Sized(FilterBoxBorderGetBufferSize, roi, mask, DataType32f, 1);
   Measure(state, [&] { return FilterBoxBorder_32f_C1R(first, dst.rows(), roi, mask, border, nullptr, buffer.data()); });
 }
 
 void BoxInPlace(benchmark::State& state, ImageSize mask) {
   const Plane<float> scene = Scene<float>(), image(scene.size());
   const Rows<float> rows = image.rows();
-  std::vector<u8> buffer = BufferFor(image.size(), mask);
+  std::vector<u8> buffer = Sized(FilterBoxBorderGetBufferSize, image.size(), mask, DataType32f, 1);
   Measure(
       state,
       [&] { return FilterBoxBorder_32f_C1R(rows, rows, image.size(), mask, BorderReplicate, nullptr, buffer.data()); },

@@ -3,13 +3,6 @@
 namespace vyx::bench {
 namespace {
 
-// Memory of the size that query(arguments..., &size) reports.
-std::vector<u8> Sized(auto query, auto... arguments) {
-  int size = 0;
-  Check(query(arguments..., &size));
-  return std::vector<u8>(size);
-}
-
 template <typename T, int Floats, auto Function>
 void Eigen(benchmark::State& state, int side) {
   const Plane<T> src = Scene<T>();

@@ -1,4 +1,4 @@
-#include "filter/derivative/gradient.h"
+#include "filter/derivative/derivative.h"
 #include "support/bench.h"
 
 namespace vyx::bench {

@@ -19,9 +19,7 @@ template <auto GetBufferSize, auto Transform, typename... Radius>
 void WithBuffer(benchmark::State& state, Radius... radius) {
   const Plane<u8> src = SceneAbove(64);
   const Plane<float> dst(src.size());
-  int size = 0;
-  Check(GetBufferSize(src.size(), &size));
-  std::vector<u8> buffer(size);
+  std::vector<u8> buffer = Sized(GetBufferSize, src.size());
   Measure(state, [&] {
     return Transform(src.data(), src.step(), dst.data(), dst.step(), src.size(), radius..., buffer.data());
   });

@@ -53,9 +53,7 @@ template <typename T, auto Detect, GradientNorm... Norm>
 void Canny(benchmark::State& state) {
   const Plane<T> dx = SceneDerivative<T>(1, 0), dy = SceneDerivative<T>(0, 1);
   const Plane<u8> dst(dx.size());
-  int size = 0;
-  Check(vyxiCannyGetSize(dst.size(), &size));
-  std::vector<u8> buffer(size);
+  std::vector<u8> buffer = Sized(vyxiCannyGetSize, dst.size());
   Measure(state, [&] {
     return Detect(dx.data(), dx.step(), dy.data(), dy.step(), dst.data(), dst.step(),
                   {dst.size().width, dst.size().height}, 50, 150, Norm..., buffer.data());
@@ -64,9 +62,8 @@ void Canny(benchmark::State& state) {
 
 void HoughLine(benchmark::State& state, bool inRegion) {
   const Plane<u8> src = SceneEdges();
-  int size = 0, count = 0;
-  Check(vyxiHoughLineGetSize_8u_C1R(src.size(), kSteps, 100, &size));
-  std::vector<u8> buffer(size);
+  int count = 0;
+  std::vector<u8> buffer = Sized(vyxiHoughLineGetSize_8u_C1R, src.size(), kSteps, 100);
   ImagePointPolar lines[100], region[2] = {{-1000, 0}, {1000, 4}};
   Measure(state, [&] {
     return inRegion ? vyxiHoughLine_Region_8u32f_C1R(src.data(), src.step(), src.size(), lines, region, 100, &count,

@@ -7,9 +7,7 @@ template <typename T, typename Dst, auto Query, auto Filter>
 void Fixed(benchmark::State& state, MaskSizeCode mask) {
   const Plane<T> src = Scene<T>();
   const Plane<Dst> dst(src.size());
-  int size = 0;
-  Check(Query(src.size(), mask, &size));
-  std::vector<u8> buffer(size);
+  std::vector<u8> buffer = Sized(Query, src.size(), mask);
   Measure(state, [&] {
     return Filter(src.data(), src.step(), dst.data(), dst.step(), src.size(), mask, BorderReplicate, 0, buffer.data());
   });

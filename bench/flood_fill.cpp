@@ -8,9 +8,7 @@ template <typename T, typename Run>
 void InPlace(benchmark::State& state, const Plane<T>& original, int channels, Run run) {
   const ImageSize roi = original.size();
   const Plane<T> image(roi, channels);
-  int size = 0;
-  Check(vyxiFloodFillGetSize_Grad(roi, &size));
-  std::vector<u8> buffer(size);
+  std::vector<u8> buffer = Sized(vyxiFloodFillGetSize_Grad, roi);
   Measure(
       state, [&] { return run(image, buffer.data()); },
       [&] { std::copy_n(original.data(), roi.width * roi.height * channels, image.data()); });

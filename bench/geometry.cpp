@@ -5,9 +5,7 @@ namespace {
 
 void MeasureLens(benchmark::State& state, auto function, const auto& first, const auto& second, auto... tangential) {
   const ImageSize size = SceneSize();
-  int bufferSize = 0;
-  Check(vyxiUndistortGetSize(size, &bufferSize));
-  std::vector<u8> buffer(bufferSize);
+  std::vector<u8> buffer = Sized(vyxiUndistortGetSize, size);
   Measure(state, [&] {
     return function(first.data(), first.step(), second.data(), second.step(), size, 1400, 1400, 0.5f * size.width,
                     0.5f * size.height, -0.25f, 0.07f, tangential..., buffer.data());

@@ -6,9 +6,8 @@ namespace {
 void Mixture(benchmark::State& state, bool background) {
   constexpr FgmmParams kParams = {500, 5, 15, 4, 75, 16, 0.9f, 9, 0.05f, 127, 1, 0.5f};
   const Plane<u8> frames[] = {Scene<u8>(3), ShiftedScene<u8>(3)}, dst(SceneSize(), background ? 3 : 1);
-  int size = 0, frameNumber = 0;
-  Check(vyxiFGMMGetBufferSize_8u_C3R(dst.size(), 5, &size));
-  std::vector<u8> model(size);
+  int frameNumber = 0;
+  std::vector<u8> model = Sized(vyxiFGMMGetBufferSize_8u_C3R, dst.size(), 5);
   Check(vyxiFGMMInit_8u_C3R(dst.size(), 5, &kParams, model.data()));
   const auto feed = [&] {
     const Plane<u8>& frame = frames[frameNumber++ % 2];

@@ -50,9 +50,8 @@ void HaarStage(benchmark::State& state, u32 sparseness) {
     rects.insert(rects.end(), {{i, 10 - i, 12, 8}, {i, 10 - i, 6, 8}});
     weights.insert(weights.end(), {-1, 2});
   }
-  int size = 0, survivors = 0;
-  Check(vyxiHaarClassifierGetSize(DataType32f, images.windows, counts.data(), 10, &size));
-  std::vector<u8> memory(size);
+  int survivors = 0;
+  std::vector<u8> memory = Sized(vyxiHaarClassifierGetSize, DataType32f, images.windows, counts.data(), 10);
   auto* stage = reinterpret_cast<HaarClassifierState*>(memory.data());
   Check(vyxiHaarClassifierInit_32f(stage, rects.data(), weights.data(), thresholds.data(), below.data(), above.data(),
                                    counts.data(), 10));

@@ -32,9 +32,7 @@ void Row(benchmark::State& state, const Taps& taps, int divisor, BorderType bord
   const int k = static_cast<int>(taps.size());
   std::vector<Dst*> rows;
   for (int y = 0; y < src.size().height; ++y) rows.push_back(dst.rows()[y]);
-  int bufferSize = 0;
-  Check(Query(src.size(), k, &bufferSize));
-  std::vector<u8> buffer(bufferSize);
+  std::vector<u8> buffer = Sized(Query, src.size(), k);
   const Src black[3] = {};
   const auto run = [&](auto... last) {
     std::conditional_t<Channels == 1, Src, const Src*> value = {};
@@ -56,9 +54,7 @@ void Column(benchmark::State& state, const Taps& taps, int divisor) {
   const int k = static_cast<int>(taps.size()), height = src.size().height;
   std::vector<const Src*> rows;
   for (int y = -k / 2; y < height + k / 2; ++y) rows.push_back(src.rows()[std::clamp(y, 0, height - 1)]);
-  int bufferSize = 0;
-  Check(Query(src.size(), k, &bufferSize));
-  std::vector<u8> buffer(bufferSize);
+  std::vector<u8> buffer = Sized(Query, src.size(), k);
   const auto run = [&](auto... last) {
     return Filter(rows.data(), dst.data(), dst.step(), src.size(), kernel.data(), k, last...);
   };

@@ -40,9 +40,7 @@ void Up(benchmark::State& state, float rate) {
   ImageSize smallest{}, size{};
   Check(vyxiGetPyramidUpROI(SceneSize(), &smallest, &size, rate));
   const Plane<T> src = Scene<T>(Channels), dst(size, Channels);
-  int stateSize = 0;
-  Check(GetSize(src.size(), rate, 5, &stateSize));
-  std::vector<u8> memory(stateSize);
+  std::vector<u8> memory = Sized(GetSize, src.size(), rate, 5);
   PyramidLayerUpState* layer = nullptr;
   Check(Init(&layer, src.size(), rate, Binomial<T>(5).data(), 5, PyramidModeLinear, memory.data()));
   Measure(state, [&] { return Run(src.data(), src.step(), src.size(), dst.data(), dst.step(), size, layer); });
@@ -75,9 +73,7 @@ void Flow(benchmark::State& state) {
   const Pyramid<T> first(Scene<T>(), kLastLevel), second(ShiftedScene<T>(), kLastLevel);
   std::vector<u8> layerMemory;
   PyramidLayerDownState* layer = MakeDownLayer<T, GetSize, Init>(layerMemory, 2, 5);
-  int stateSize = 0;
-  Check(vyxiOpticalFlowPyrLKGetSize(kWindow, SceneSize(), kDataType<T>, 0, &stateSize));
-  std::vector<u8> memory(stateSize);
+  std::vector<u8> memory = Sized(vyxiOpticalFlowPyrLKGetSize, kWindow, SceneSize(), kDataType<T>, 0);
   OpticalFlowPyrLKState* tracker = nullptr;
   Check(InitTracker(&tracker, SceneSize(), kWindow, 0, memory.data()));
 

@@ -7,9 +7,7 @@ template <typename T>
 void MeasureReconstruction(benchmark::State& state, auto function, const Plane<T>& mask, const Plane<T>& marker,
                            NormType norm) {
   const ImageSize size = SceneSize();
-  int bufferSize = 0;
-  Check(vyxiMorphReconstructGetBufferSize(size, kDataType<T>, 1, &bufferSize));
-  std::vector<u8> buffer(bufferSize);
+  std::vector<u8> buffer = Sized(vyxiMorphReconstructGetBufferSize, size, kDataType<T>, 1);
   const Plane<T> result(size);
   Measure(
       state,

@@ -9,9 +9,7 @@ void FromSeeds(benchmark::State& state, int norm, WatershedFlags flag) {
   const Plane<T> src = Scene<T>(Channels);
   const ImageSize roi = src.size();
   const Plane<Marker> markers(roi);
-  int size = 0;
-  Check(GetSize(roi, &size));
-  std::vector<u8> buffer(size);
+  std::vector<u8> buffer = Sized(GetSize, roi);
   Measure(
       state,
       [&] { return Segment(src.data(), src.step(), markers.data(), markers.step(), roi, norm, flag, buffer.data()); },

@@ -3,14 +3,6 @@
 namespace vyx::fuzz {
 namespace {
 
-// Empty if the query refuses its arguments.
-Buffer Sized(Input& in, auto query, auto... arguments) {
-  int size = 0;
-  query(arguments..., &size);
-  Require(size >= 0, "a size wrapped");
-  return {in, size};
-}
-
 void Queries(Input& in) {
   const ImageSize roi = {in.HostileInt(), in.HostileInt()};
   int sizes[3] = {1, 1, 1};

@@ -22,17 +22,14 @@ void Chamfer(Input& in) {
 }
 
 void WithBuffer(Input& in, auto query, auto transform, auto... radius) {
-  int size = 1;
-  query({in.HostileInt(), in.HostileInt()}, in.MaybeNull(&size));
-  Require(size > 0, "a size wrapped");
-
+  QueryHostileRegion(in, query);
   const ImageSize roi = in.Size(80, 24);
-  if (query(roi, &size)) return;
-  const Buffer buffer(in, size);
+  const std::optional<Buffer> buffer = SizedUnlessRefused(in, query, roi);
+  if (!buffer) return;
   const auto src = Image<u8>::Filled(in, roi);
   const Image<float> dst(in, roi);
   dst.RequireWrittenUnlessRefused(transform(src.data(), src.HostileStep(in), dst.data(), dst.HostileStep(in), roi,
-                                            radius..., in.MaybeNull(buffer.data())));
+                                            radius..., in.MaybeNull(buffer->data())));
 }
 
 void Euclidean(Input& in) {

@@ -6,15 +6,12 @@ namespace {
 // Calls run(image, roi, buffer) on a filled image, with a buffer of the size that getSize reports.
 template <typename T>
 void WithImage(Input& in, int channels, auto getSize, auto run) {
-  int size = 1;
-  getSize(ImageSize{in.HostileInt(), in.HostileInt()}, in.MaybeNull(&size));
-  Require(size > 0, "a size wrapped");
-
+  QueryHostileRegion(in, getSize);
   const ImageSize roi = in.Size(140, 16);
-  if (getSize(roi, &size)) return;
-  const Buffer buffer(in, size);
+  const std::optional<Buffer> buffer = SizedUnlessRefused(in, getSize, roi);
+  if (!buffer) return;
   const auto image = Image<T>::Filled(in, roi, channels);
-  run(image, roi, in.MaybeNull(buffer.data()));
+  run(image, roi, in.MaybeNull(buffer->data()));
   image.RequireWrittenUnlessRefused(StatusOk);
 }
 

@@ -7,9 +7,7 @@ namespace {
 template <typename T>
 Status Call(Input& in, auto function, const Image<T>& first, const Image<T>& second, ImageSize roi,
             auto... tangential) {
-  int size = 0;
-  vyxiUndistortGetSize(roi, &size);
-  const Buffer buffer(in, size);
+  const Buffer buffer = Sized(in, vyxiUndistortGetSize, roi);
   return function(in.MaybeNull(first.data()), first.HostileStep(in), second.data(), second.HostileStep(in), roi,
                   in.MostlyBetween(-50, 50), in.MostlyBetween(-50, 50), in.MostlyBetween(0, 40),
                   in.MostlyBetween(0, 12), in.MostlyBetween(-1, 1), in.MostlyBetween(-1, 1), tangential...,

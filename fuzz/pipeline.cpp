@@ -5,13 +5,12 @@
 namespace vyx::fuzz {
 namespace {
 
-// The buffer size for the arguments, or 0 if they are refused; the filter is then called all the same.
-int BufferSize(Input& in, Status (*query)(ImageSize, int, int*), ImageSize roi, int k) {
-  int hostile = 1, size = 0;
+// A buffer for the arguments, empty if they are refused; the filter is then called all the same.
+Buffer BufferFor(Input& in, Status (*query)(ImageSize, int, int*), ImageSize roi, int k) {
+  int hostile = 1;
   query({in.HostileInt(), in.HostileInt()}, in.HostileInt(), in.MaybeNull(&hostile));
   Require(hostile > 0, "a size wrapped");
-  query(roi, k, &size);
-  return size;
+  return Sized(in, query, roi, k);
 }
 
 int KernelSize(Input& in) { return in.Rarely() ? in.Between(-3, 300) : in.Between(1, 13); }
@@ -31,7 +30,7 @@ void Row(Input& in) {
   const ImageSize roi = in.Size(80, 3);
   const int k = KernelSize(in), taps = std::max(k, 1), anchor = in.Mostly(in.Between(0, taps - 1));
   const BorderType border = in.Border();
-  const Buffer buffer(in, BufferSize(in, Query, roi, k));
+  const Buffer buffer = BufferFor(in, Query, roi, k);
   const auto src = Image<Src>::Filled(in, roi, Channels, MarginFor(border & 0xC0, taps - 1));
   const auto value = Values<Src>(in, Channels);
   const auto kernel = Values<Dst>(in, taps);
@@ -56,7 +55,7 @@ template <typename Src, typename Dst, int Channels, auto Filter, auto Query>
 void Column(Input& in) {
   const ImageSize roi = in.Size(80, 4);
   const int k = KernelSize(in), taps = std::max(k, 1);
-  const Buffer buffer(in, BufferSize(in, Query, roi, k));
+  const Buffer buffer = BufferFor(in, Query, roi, k);
   const auto src = Image<Src>::Filled(in, {roi.width, 4}, Channels), kernel = Values<Src>(in, taps);
   const Image<Dst> dst(in, roi, Channels);
   std::vector<const Src*> rows(std::max(roi.height, 1) + taps - 1);

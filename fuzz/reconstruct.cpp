@@ -12,9 +12,7 @@ void Query(Input& in) {
 template <typename T, auto Dilate, auto Erode>
 void Reconstruct(Input& in) {
   const ImageSize roi = in.Size(70, 20);
-  int size = 0;
-  vyxiMorphReconstructGetBufferSize(roi, kDataType<T>, 1, &size);
-  const Buffer buffer(in, size);
+  const Buffer buffer = Sized(in, vyxiMorphReconstructGetBufferSize, roi, kDataType<T>, 1);
   const auto mask = Image<T>::Filled(in, roi), marker = Image<T>::Filled(in, roi);
   in.Pick({Dilate, Erode})(in.MaybeNull(mask.data()), mask.HostileStep(in), marker.data(), marker.HostileStep(in), roi,
                            in.MaybeNull(buffer.data()), in.Mostly(in.Bool()));

@@ -5,20 +5,17 @@ namespace {
 
 template <typename T, int Channels, typename Marker, auto GetSize, auto Function>
 void Segment(Input& in) {
-  int size = 1;
-  GetSize({in.HostileInt(), in.HostileInt()}, in.MaybeNull(&size));
-  Require(size > 0, "a size wrapped");
-
+  QueryHostileRegion(in, GetSize);
   const ImageSize roi = in.Size(40, 24);
-  if (GetSize(roi, &size)) return;
-  const Buffer buffer(in, size);
+  const std::optional<Buffer> buffer = SizedUnlessRefused(in, GetSize, roi);
+  if (!buffer) return;
   const auto src = Image<T>::Filled(in, roi, Channels);
   const auto markers = Image<Marker>::Filled(in, roi);
   const int keptSeeds = in.Pick({1, 5, 37});
   for (int i = 0; i < roi.width * roi.height; ++i)
     if (i % keptSeeds != 0) markers.rows()[i / roi.width][i % roi.width] = 0;
   Function(in.MaybeNull(src.data()), src.HostileStep(in), in.MaybeNull(markers.data()), markers.HostileStep(in), roi,
-           in.Mostly(in.Between(0, 3)), in.Mostly(in.Between(0, 255)), in.MaybeNull(buffer.data()));
+           in.Mostly(in.Between(0, 3)), in.Mostly(in.Between(0, 255)), in.MaybeNull(buffer->data()));
   markers.RequireWrittenUnlessRefused(StatusOk);
 }
 

@@ -78,6 +78,13 @@ inline Plane<u8> SceneAbove(int level) {
 // Ends the program on an error: a call that was refused would look very fast.
 void Check(Status status);
 
+// Memory of the size that query(arguments..., &size) reports.
+std::vector<u8> Sized(auto query, auto... arguments) {
+  int size = 0;
+  Check(query(arguments..., &size));
+  return std::vector<u8>(size);
+}
+
 // Reports the fastest of many calls of `run`, in core cycles per pixel of the scene. `reset`, which is not timed, runs
 // before each: it restores what an in-place function has changed.
 void Measure(benchmark::State& state, const std::function<Status()>& run, const std::function<void()>& reset = {});

@@ -8,6 +8,7 @@
 #include <bit>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "core/rows.h"
@@ -115,6 +116,31 @@ class Buffer {
   u8* data_;
   i64 size_;
 };
+
+// Memory of the size that query(arguments..., &size) reports; none if the query refuses them. No size may be negative.
+Buffer Sized(Input& in, auto query, auto... arguments) {
+  int size = 0;
+  query(arguments..., &size);
+  Require(size >= 0, "a size wrapped");
+  return {in, size};
+}
+
+// The same, or nothing at all if the query refuses them.
+std::optional<Buffer> SizedUnlessRefused(Input& in, auto query, auto... arguments) {
+  int size = 0;
+  if (query(arguments..., &size) != StatusOk) return std::nullopt;
+  std::optional<Buffer> buffer;
+  buffer.emplace(in, size);
+  return buffer;
+}
+
+// Asks query(region, &size) about a hostile region, maybe without a place for the answer. It may refuse the region,
+// but must not report a size below 1.
+void QueryHostileRegion(Input& in, auto query) {
+  int size = 1;
+  query(ImageSize{in.HostileInt(), in.HostileInt()}, in.MaybeNull(&size));
+  Require(size > 0, "a size wrapped");
+}
 
 // Pixels that exist around the region.
 struct Margin {

@@ -47,4 +47,8 @@ constexpr bool IsOneOf(T value, auto... accepted) {
   return ((value == static_cast<T>(accepted)) || ...);
 }
 
+// The two masks of the fixed-size filters, and how far each reaches from its centre.
+constexpr bool IsFixedMask(MaskSizeCode mask) { return mask == MaskSize3x3 || mask == MaskSize5x5; }
+constexpr int MaskRadius(MaskSizeCode mask) { return mask == MaskSize3x3 ? 1 : 2; }
+
 }  // namespace vyx

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/float_block.h"
+#include "core/three_channels.h"
 #include "motion/mixture_state.h"
 
 namespace vyx {
@@ -41,9 +42,11 @@ class MixturePixels {
   static Colour LoadColour(const u8* pixels) {
     if constexpr (Width == 1) return {Each(1.0f * pixels[0]), Each(1.0f * pixels[1]), Each(1.0f * pixels[2])};
     const __m128i bytes = _mm_insert_epi32(LoadBits(pixels, Whole<8>{}), ReadUnaligned<i32>(pixels + 8), 2);
+    // The twelve bytes fit the first part.
+    static constexpr std::array<std::array<i8, 16>, 3> kPicks = {ChannelPicks<u8>(0)[0], ChannelPicks<u8>(1)[0],
+                                                                 ChannelPicks<u8>(2)[0]};
     const auto channel = [&](int c) {
-      const Ints pick = (Ints{0, 3, 6, 9} + c) | ~0xFF;
-      return ToFloat(I32x4{_mm_shuffle_epi8(bytes, reinterpret_cast<__m128i>(pick))});
+      return ToFloat(I32x4{_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, Load(kPicks[c].data())))});
     };
     return {channel(0), channel(1), channel(2)};
   }

@@ -5,6 +5,7 @@
 
 #include "core/checks.h"
 #include "core/float_block.h"
+#include "core/three_channels.h"
 
 namespace vyx::statistics {
 
@@ -21,12 +22,9 @@ class Channel {
   Channel(Rows<const T> rows, int index) : rows_(rows), index_(index) {
     if constexpr (Channels == 3) {
       for (int part = 0; part < 3; ++part) {
-        i8 order[16];
-        for (int byte = 0; byte < 16; ++byte) {
-          const int from = (byte / kSizeOf<T> * 3 + index) * kSizeOf<T> + byte % kSizeOf<T> - 16 * part;
-          order[byte] = static_cast<i8>(from >= 0 && from < 16 ? from : -1);
-        }
-        picks_[part] = Load(order);
+        i8 pick[16];
+        WriteChannelPick<T>(index, part, pick);
+        picks_[part] = Load(pick);
       }
     }
   }
@@ -42,9 +40,7 @@ class Channel {
     const T* pixels = rows_[y] + x * Channels;
     if constexpr (Channels == 1) return LoadBits(pixels, lanes);
     const auto part = [&](int i) {
-      if constexpr (kIsWhole<Lanes>) return _mm_shuffle_epi8(LoadBits(pixels + i * kBlock<T>, lanes), picks_[i]);
-      const auto elements = Partial<3 * kBlock<T>>{3 * lanes.count}.template Slice<kBlock<T>>(i * kBlock<T>);
-      return _mm_shuffle_epi8(LoadBits(pixels + i * kBlock<T>, elements), picks_[i]);
+      return _mm_shuffle_epi8(LoadBits(pixels + i * kBlock<T>, PartLanes(lanes, i)), picks_[i]);
     };
     return _mm_or_si128(_mm_or_si128(part(0), part(1)), part(2));
   }
@@ -66,6 +62,9 @@ class Channel {
   // For each 16 bytes of 48, where the channel's bytes go. Serves as ChannelGatherTable and ChannelLaneTable.
   IntVector<i8> picks_[3] = {};
 };
+
+template <int Channels>
+using Floats = Channel<float, Channels>;
 
 using Mask = Rows<const u8>;
 struct EveryPixel {};

@@ -14,9 +14,6 @@
 namespace vyx::statistics {
 namespace {
 
-template <int Channels>
-using Floats = Channel<float, Channels>;
-
 struct Lowest {
   static constexpr float kWorst = INFINITY;
   static auto Of(auto a, auto b) { return Min(a, b); }

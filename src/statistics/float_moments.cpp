@@ -7,9 +7,6 @@
 namespace vyx::statistics {
 namespace {
 
-template <int Channels>
-using Floats = Channel<float, Channels>;
-
 VYX_INLINE F32x4 InLaneZero(float value) { return _mm_set_ss(value); }
 VYX_INLINE F32x4 SwapHalves(F32x4 group) { return _mm_permute_ps(group, _MM_SHUFFLE(1, 0, 3, 2)); }
 VYX_INLINE F32x4 ZeroExcluded(F32x4 group, __m128i excluded) {

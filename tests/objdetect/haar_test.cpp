@@ -28,9 +28,7 @@ struct Stage {
   }
 
   Buffer Allocate() const {
-    int size = 0;
-    EXPECT_EQ(vyxiHaarClassifierGetSize(kDataType<Number>, {1, 1}, counts.data(), std::ssize(counts), &size), StatusOk);
-    return Buffer(size);
+    return Sized(vyxiHaarClassifierGetSize, kDataType<Number>, ImageSize{1, 1}, counts.data(), std::ssize(counts));
   }
 
   Status Init(const Buffer& state, bool tilted = false) const {

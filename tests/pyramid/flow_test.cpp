@@ -51,9 +51,7 @@ struct Tracker {
   Tracker(const Picture& picture, ImagePoint32f motion) : first(picture, {0, 0}), second(picture, motion) {}
 
   std::vector<Tracked> Track(ImageSize region, const std::vector<ImagePoint32f>& points) const {
-    int stateSize = 0;
-    EXPECT_EQ(vyxiOpticalFlowPyrLKGetSize(window, region, kDataType<T>, 0, &stateSize), StatusOk);
-    const Buffer memory(stateSize);
+    const Buffer memory = Sized(vyxiOpticalFlowPyrLKGetSize, window, region, kDataType<T>, 0);
     OpticalFlowPyrLKState* state = nullptr;
     EXPECT_EQ(Init(&state, region, window, 0, memory.data()), StatusOk);
     const Array<ImagePoint32f> from(points), to(points);

@@ -1,6 +1,7 @@
 // Memory that makes every test a memory test.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,5 +64,13 @@ class Array {
  private:
   FencedMemory memory_;
 };
+
+// `count` elements from any address, such as the fields of a record.
+template <typename T>
+std::vector<T> Read(const u8* from, int count) {
+  std::vector<T> values(count);
+  std::memcpy(values.data(), from, count * sizeof(T));
+  return values;
+}
 
 }  // namespace vyx::test

@@ -7,4 +7,5 @@
 #include "support/fenced_memory.h"
 #include "support/image.h"
 #include "support/random.h"
+#include "support/size_queries.h"
 #include "vyxkq.h"

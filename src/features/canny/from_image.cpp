@@ -3,10 +3,9 @@
 
 #include <numbers>
 
+#include "core/border.h"
 #include "features/canny/magnitude_row.h"
-#include "filter/derivative/gradient.h"
-#include "filter/derivative/pieces.h"
-#include "filter/fixed/stencils.h"
+#include "filter/derivative/derivative.h"
 #include "vyxkq/canny.h"
 
 namespace vyx {

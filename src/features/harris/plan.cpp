@@ -1,7 +1,7 @@
 #include "features/harris/plan.h"
 
 #include "filter/box/box.h"
-#include "filter/derivative/gradient.h"
+#include "filter/derivative/derivative.h"
 
 namespace vyx {
 namespace {

@@ -1,38 +1,23 @@
 #include "features/harris/worker.h"
 
+#include "core/border.h"
 #include "filter/box/box.h"
-#include "filter/derivative/columns_first.h"
-#include "filter/derivative/gradient.h"
-#include "filter/derivative/pieces.h"
+#include "filter/derivative/derivative.h"
 #include "image/copy_border.h"
 
 namespace vyx {
 namespace {
 
-// Right minus left and above minus below, not halved.
-template <typename T>
-[[gnu::flatten]] void CentralDifferences(const Piece<T>& piece, const StructurePlanes<T>& planes) {
-  for (i64 y = 0; y < piece.rect.height; ++y) {
-    const T *const above = piece.src[y - 1], *const row = piece.src[y], *const below = piece.src[y + 1];
-    Derivative<T>* const dx = planes.dx[piece.rect.y + y] + piece.rect.x;
-    Derivative<T>* const dy = planes.dy[piece.rect.y + y] + piece.rect.x;
-    ForEachOverlappingBlock<8>(piece.rect.width, [=](i64 x, auto lanes) {
-      Store(dx + x, LoadAsSum(row + x + 1, lanes) - LoadAsSum(row + x - 1, lanes), lanes);
-      Store(dy + x, LoadAsSum(above + x, lanes) - LoadAsSum(below + x, lanes), lanes);
-    });
-  }
-}
-
 // The filters differ in the signs of their derivatives, which no result depends on.
 template <typename T>
 void HarrisGradients(Rows<const T> src, const StructurePlanes<T>& planes, ImageSize size, BorderType border,
                      const HarrisSettings<T>& settings, u8* buffer) {
+  const GradientOutputs<T> outputs = {.dx = planes.dx, .dy = planes.dy};
   if (settings.filter == GradientFilterCentral) {
-    ForEachPiece(src, size, border, settings.borderValue, 1, std::min(size.width, size.height) == 1, buffer,
-                 [&](const Piece<T>& piece) { CentralDifferences(piece, planes); });
+    DerivCentralBorder(src, outputs, size, border, settings.borderValue, buffer);
   } else {
     const auto filter = settings.filter == GradientFilterSobel ? DerivSobelBorder<T> : DerivScharrBorder<T>;
-    filter(src, {.dx = planes.dx, .dy = planes.dy}, size, settings.mask, border, settings.borderValue, buffer);
+    filter(src, outputs, size, settings.mask, border, settings.borderValue, buffer);
   }
 }
 

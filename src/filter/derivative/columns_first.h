@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/rows.h"
-#include "filter/fixed/stencils.h"
+#include "filter/fixed/row_sweep.h"
 
 namespace vyx {
 
@@ -37,12 +37,12 @@ template <typename... Masks, typename T>
                                          i64 width) {
   constexpr int kRadius = std::max({Masks::kRadius...});
   const auto rows = Gather<kRadius>([&](int offset) { return src[offset]; });
-  const auto columnPass = [&](i64 x, auto lanes) {
+  const auto columnPass = [&](i64 x, auto lanes) __attribute__((always_inline)) {
     const auto window = ColumnWindow(rows, x, lanes);
     return std::array{Masks::kDownColumns(window)...};
   };
   // columnsAt(offset) holds, for each mask, the column results that far from x.
-  const auto rowPass = [&](i64 x, auto lanes, auto columnsAt) {
+  const auto rowPass = [&](i64 x, auto lanes, auto columnsAt) __attribute__((always_inline)) {
     const auto window = Gather<kRadius>(columnsAt);
     int i = 0;
     ((Store(dst[i] + x, Masks::kAlongRows(Gather<kRadius>([&](int offset) { return window[offset][i]; })), lanes), ++i),
@@ -66,14 +66,10 @@ template <typename... Masks, typename T>
   }
 
   // Where a whole next group would run past the window, the neighbours are computed afresh.
-  const auto unshifted = [&](i64 at, auto lanes) {
+  const auto unshifted = [&](i64 at, auto lanes) __attribute__((always_inline)) {
     rowPass(at, lanes, [&](int offset) { return columnPass(at + offset, lanes); });
   };
-  if (width >= 8) {
-    for (; x < width; x += 8) unshifted(std::min(x, width - 8), Eight{});
-  } else {
-    for (; x < width; ++x) unshifted(x, Single{});
-  }
+  ForEachOverlappingBlockFrom(x, width, unshifted);
 }
 
 }  // namespace vyx

@@ -3,7 +3,6 @@
 #include "core/scratch.h"
 #include "filter/derivative/kernels.h"
 #include "filter/derivative/pieces.h"
-#include "filter/fixed/stencils.h"
 
 namespace vyx {
 namespace {

@@ -1,4 +1,4 @@
-#include "filter/derivative/gradient.h"
+#include "filter/derivative/derivative.h"
 
 #include "core/float_block.h"
 #include "core/polar.h"
@@ -85,6 +85,20 @@ void DerivBorderRows(DerivRowKernel<T> kernel, int radius, Rows<const T> src, co
   });
 }
 
+// Right minus left and above minus below, not halved.
+template <typename T>
+[[gnu::flatten]] void CentralDifferences(const Piece<T>& piece, const GradientOutputs<T>& outputs) {
+  for (i64 y = 0; y < piece.rect.height; ++y) {
+    const T *const above = piece.src[y - 1], *const row = piece.src[y], *const below = piece.src[y + 1];
+    Derivative<T>* const dx = outputs.dx[piece.rect.y + y] + piece.rect.x;
+    Derivative<T>* const dy = outputs.dy[piece.rect.y + y] + piece.rect.x;
+    ForEachOverlappingBlock<8>(piece.rect.width, [=](i64 x, auto lanes) {
+      Store(dx + x, LoadAsSum(row + x + 1, lanes) - LoadAsSum(row + x - 1, lanes), lanes);
+      Store(dy + x, LoadAsSum(above + x, lanes) - LoadAsSum(below + x, lanes), lanes);
+    });
+  }
+}
+
 template <typename T>
 Status CheckStepIfGiven(Rows<T> image) {
   if (IsNull(image)) return StatusOk;
@@ -130,12 +144,21 @@ Status DerivScharrBorder(Rows<const T> src, const GradientOutputs<T>& outputs, I
 }
 
 template <typename T>
+void DerivCentralBorder(Rows<const T> src, const GradientOutputs<T>& outputs, ImageSize roi, BorderType border,
+                        T borderValue, u8* buffer) {
+  ForEachPiece(src, roi, border, borderValue, 1, std::min(roi.width, roi.height) == 1, buffer,
+               [&](const Piece<T>& piece) { CentralDifferences(piece, outputs); });
+}
+
+template <typename T>
 using GradientFilter = Status(Rows<const T>, const GradientOutputs<T>&, ImageSize, MaskSizeCode, BorderType, T, u8*);
 
 template GradientFilter<u8> DerivSobelBorder<u8>;
 template GradientFilter<float> DerivSobelBorder<float>;
 template GradientFilter<u8> DerivScharrBorder<u8>;
 template GradientFilter<float> DerivScharrBorder<float>;
+template void DerivCentralBorder(Rows<const u8>, const GradientOutputs<u8>&, ImageSize, BorderType, u8, u8*);
+template void DerivCentralBorder(Rows<const float>, const GradientOutputs<float>&, ImageSize, BorderType, float, u8*);
 
 ByteCount DerivBorderBufferSize(ImageSize roi, MaskSizeCode mask, DataType srcType, int channels) {
   const int radius = MaskRadius(mask);

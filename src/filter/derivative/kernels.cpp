@@ -2,17 +2,10 @@
 
 #include "core/scratch.h"
 #include "filter/derivative/columns_first.h"
+#include "filter/fixed/row_sweep.h"
 
 namespace vyx {
 namespace {
-
-// Visits each pixel once, as kernels that overwrite their input must.
-template <typename Body>
-VYX_INLINE void ForEachBlockThenPixel(i64 width, Body body) {
-  i64 x = 0;
-  for (; x + 8 <= width; x += 8) body(x, Eight{});
-  for (; x < width; ++x) body(x, Single{});
-}
 
 // The row results of the window's other rows wait in a ring, so a source row is done with before it is overwritten.
 template <typename Mask>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/border.h"
+#include "filter/derivative/derivative.h"
 
 namespace vyx {
 
@@ -18,29 +19,6 @@ struct Piece {
 
   ImageSize size() const { return {rect.width, rect.height}; }
 };
-
-// Copies the pixels of `rect`, and `radius` more all round, into packed rows at any address. Returns the copy of the
-// rectangle's first pixel.
-template <typename T>
-Rows<const T> DerivBorderBuildRows(Rows<const T> src, ImageSize roi, BorderType border, T borderValue, ImageRect rect,
-                                   i64 radius, u8* block) {
-  const BorderAxis columns = BorderAxis::Horizontal(border, roi.width), rows = BorderAxis::Vertical(border, roi.height);
-  const i64 left = rect.x - radius, right = rect.x + radius + rect.width, length = right - left;
-  const i64 insideLeft = std::max<i64>(left, 0), insideRight = std::min<i64>(right, roi.width);
-
-  auto* dst = reinterpret_cast<Unaligned<T>*>(block);
-  for (i64 y = rect.y - radius; y < rect.y + radius + rect.height; ++y, dst += length) {
-    if (const auto readable = rows.Source(y)) {
-      const T* const row = src[*readable];
-      ExtendRow<1>(row, columns, &borderValue, left, insideLeft, dst);
-      std::memcpy(dst + (insideLeft - left), row + insideLeft, (insideRight - insideLeft) * sizeof(T));
-      ExtendRow<1>(row, columns, &borderValue, insideRight, right, dst + (insideRight - left));
-    } else {
-      std::fill_n(dst, length, borderValue);
-    }
-  }
-  return Rows<const T>{reinterpret_cast<const T*>(block), length * kSizeOf<T>}.From(radius, radius);
-}
 
 // Calls filter(piece) for the top, bottom, left and right strips and then the interior, as far as they exist; or once
 // for the whole of a `small` region, which any with a side below 2 * radius must be. `block` holds one copy at a time.

@@ -7,6 +7,7 @@
 #include "core/convert.h"
 #include "core/float_block.h"
 #include "core/sqrt.h"
+#include "core/three_channels.h"
 #include "vyxkq/fixed_filters.h"
 
 namespace vyx {
@@ -17,23 +18,11 @@ constexpr float kThird = 0.33333334f;
 template <typename T>
 using Channels = std::array<Vector<T>, 3>;
 
-// The byte shuffle that moves what vector `part` of three holds of a channel to its lanes, and clears the others.
-template <typename T>
-constexpr std::array<i8, 16> ChannelShuffle(int channel, int part) {
-  constexpr int kBytes = sizeof(T);
-  std::array<i8, 16> shuffle = {};
-  for (int i = 0; i < 16; ++i) {
-    const int from = (i / kBytes * 3 + channel) * kBytes + i % kBytes;
-    shuffle[i] = static_cast<i8>(from / 16 == part ? from % 16 : -1);
-  }
-  return shuffle;
-}
-
 template <std::integral T>
-VYX_INLINE std::array<IntVector<T>, 3> Deinterleave(IntVector<T> a, IntVector<T> b, IntVector<T> c) {
+VYX_INLINE Channels<T> Deinterleave(IntVector<T> a, IntVector<T> b, IntVector<T> c) {
   const auto take = [](IntVector<T> from, auto channel, auto part) -> IntVector<T> {
-    static constexpr std::array<i8, 16> kShuffle = ChannelShuffle<T>(channel, part);
-    return _mm_shuffle_epi8(from, Load(kShuffle.data()));
+    static constexpr std::array<std::array<i8, 16>, 3> kPicks = ChannelPicks<T>(channel);
+    return _mm_shuffle_epi8(from, Load(kPicks[part].data()));
   };
   const Channels<T> parts = {a, b, c};
   Channels<T> channels = {};
@@ -60,13 +49,7 @@ template <typename T, typename Body>
 VYX_INLINE void ForEachPixelBlock(const T* src, i64 width, Body body) {
   constexpr int kN = kLanes<T>;
   ForEachBlock<kN>(width, [&](i64 x, auto lanes) {
-    const auto part = [&](int i) {
-      if constexpr (kIsWhole<decltype(lanes)>) {
-        return Load(src + 3 * x + i * kN);
-      } else {
-        return Load(src + 3 * x + i * kN, Partial<3 * kN>{3 * lanes.count}.template Slice<kN>(i * kN));
-      }
-    };
+    const auto part = [&](int i) { return Load(src + 3 * x + i * kN, PartLanes(lanes, i)); };
     const Channels<T> c = Deinterleave(part(0), part(1), part(2));
     body(x, c[0], c[1], c[2], lanes);
   });

@@ -3,7 +3,6 @@
 
 #include "core/border.h"
 #include "filter/fixed/driver.h"
-#include "filter/fixed/stencils.h"
 
 namespace vyx {
 

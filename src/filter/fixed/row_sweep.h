@@ -1,4 +1,5 @@
-// How the fixed-kernel filters walk along a row.
+// How the fixed-kernel and derivative filters walk along a row: in blocks of eight pixels, and one pixel at a time
+// where a block does not fit.
 #pragma once
 
 #include "core/streaming.h"
@@ -18,6 +19,26 @@ VYX_INLINE void ForEachAlignedBlock(i64 begin, i64 end, Body body) {
 #pragma GCC unroll 2
   for (i64 x = AlignUp(begin, N); x <= end - N; x += N) body(x, Whole<N>{});
   if (end % N != 0) body(end - N, Whole<N>{});
+}
+
+// ForEachBlock with single pixels after the last whole block: each pixel is visited once and in order, as kernels that
+// overwrite their input need.
+template <typename Body>
+VYX_INLINE void ForEachBlockThenPixel(i64 width, Body body) {
+  i64 x = 0;
+  for (; x + 8 <= width; x += 8) body(x, Eight{});
+  for (; x < width; ++x) body(x, Single{});
+}
+
+// ForEachOverlappingBlock from `begin` on: blocks, the last stepped back to end the row; or each pixel of a row
+// narrower than a block. Some pixels are visited twice.
+template <typename Body>
+VYX_INLINE void ForEachOverlappingBlockFrom(i64 begin, i64 width, Body body) {
+  if (width >= 8) {
+    for (i64 x = begin; x < width; x += 8) body(std::min(x, width - 8), Eight{});
+  } else {
+    for (i64 x = begin; x < width; ++x) body(x, Single{});
+  }
 }
 
 // Calls body(x, window, lanes) for the pixels of a row, some of them twice. pixelAt(x) is the row with its borders.

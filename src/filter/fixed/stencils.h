@@ -140,7 +140,4 @@ VYX_INLINE auto ColumnWindow(const Window<Radius, const T*>& rows, i64 x, Lanes 
   return Gather<Radius>([&](int offset) { return LoadAsSum(rows[offset] + x, lanes); });
 }
 
-constexpr bool IsFixedMask(MaskSizeCode mask) { return mask == MaskSize3x3 || mask == MaskSize5x5; }
-constexpr int MaskRadius(MaskSizeCode mask) { return mask == MaskSize3x3 ? 1 : 2; }
-
 }  // namespace vyx

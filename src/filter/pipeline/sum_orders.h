@@ -5,7 +5,7 @@
 // that an order takes, and kBlock the outputs that it computes at once: 8 for those that only serve the ends of a row.
 #pragma once
 
-#include "core/types.h"
+#include "core/sum_orders.h"
 
 namespace vyx::pipeline {
 
@@ -15,11 +15,7 @@ inline constexpr int kAnyTaps = 0;
 template <int Taps>
 struct InTapOrder {
   static constexpr int kTaps = Taps, kBlock = Taps == kAnyTaps ? 32 : 16;
-  VYX_INLINE static auto Sum(const auto& p, i64 k) {
-    auto sum = p(0);
-    for (i64 t = 1; t < k; ++t) sum += p(t);
-    return sum;
-  }
+  VYX_INLINE static auto Sum(const auto& p, i64 k) { return AddEach(p(0), p, 1, k); }
 };
 
 // For symmetric taps: the two samples that share a tap are added before it multiplies them.
@@ -57,26 +53,7 @@ struct TrailingPairs {
 
 // ---- Any number of taps, in groups
 
-// From zero, sum = add(sum, t) for each group that starts at tap t. At least the last tap stays out of the groups; the
-// taps that do are added one at a time.
-template <int Group>
-VYX_INLINE auto SumGroupsThenForward(const auto& p, i64 k, auto add) {
-  decltype(p(0)) sum{};
-  i64 t = 0;
-  for (; t + Group < k; t += Group) sum = add(sum, t);
-  for (; t < k; ++t) sum += p(t);
-  return sum;
-}
-
-// The same with as many groups as fit, and the other taps from the last one back.
-template <int Group>
-VYX_INLINE auto SumGroupsThenBackward(const auto& p, i64 k, auto add) {
-  decltype(p(0)) sum{};
-  i64 grouped = 0;
-  for (; grouped + Group <= k; grouped += Group) sum = add(sum, grouped);
-  for (i64 t = k - 1; t >= grouped; --t) sum += p(t);
-  return sum;
-}
+// The groups are SumGroupsThenForward's and SumGroupsThenBackward's.
 
 VYX_INLINE auto TreeOfEight(auto at) {
   return ((at(0) + at(4)) + (at(2) + at(6))) + ((at(1) + at(5)) + (at(3) + at(7)));
@@ -133,19 +110,10 @@ struct TreesOfEight {
   }
 };
 
-// Eight running sums of every eighth tap, joined by one tree.
+// Eight running sums of every eighth tap, joined by the tree of TreeOfEight.
 struct EightLanes {
   static constexpr int kTaps = kAnyTaps, kBlock = 8;
-  VYX_INLINE static auto Sum(const auto& p, i64 k) {
-    const i64 grouped = k / 8 * 8;
-    auto sum = TreeOfEight([&](i64 first) {
-      decltype(p(0)) lane{};
-      for (i64 t = first; t < grouped; t += 8) lane += p(t);
-      return lane;
-    });
-    for (i64 t = grouped; t < k; ++t) sum += p(t);
-    return sum;
-  }
+  VYX_INLINE static auto Sum(const auto& p, i64 k) { return SumInLanes<8>(p, k); }
 };
 
 }  // namespace vyx::pipeline

@@ -34,9 +34,7 @@ constexpr GradientNorm kPlain = 0;
 
 template <typename T>
 Image<u8> Detect(const Image<T>& dx, const Image<T>& dy, float low, float high, GradientNorm form) {
-  int size = 0;
-  EXPECT_EQ(vyxiCannyGetSize(dx.size(), &size), StatusOk);
-  const Buffer buffer(size);
+  const Buffer buffer = Sized(vyxiCannyGetSize, dx.size());
   Image<u8> dst(dx.size());
   const auto call = [&](auto plain, auto wide) {
     if (form == kPlain) return On(dx, dy, dst)(plain, low, high, buffer.data());
@@ -111,9 +109,7 @@ TEST(Canny, NaNIsNeverAnEdge) {
 
 Image<u8> DetectInImage(const Image<u8>& src, GradientFilterType filter, MaskSizeCode mask, BorderType border,
                         float low, float high, GradientNorm norm) {
-  int size = 0;
-  EXPECT_EQ(vyxiCannyBorderGetSize(src.size(), filter, mask, DataType8u, &size), StatusOk);
-  const Buffer buffer(size);
+  const Buffer buffer = Sized(vyxiCannyBorderGetSize, src.size(), filter, mask, DataType8u);
   Image<u8> dst(src.size());
   On(src, dst)(vyxiCannyBorder_8u_C1R, filter, mask, border, u8{77}, low, high, norm, buffer.data());
   return dst;
@@ -179,11 +175,7 @@ TEST(CannyBorder, LowRegionsRoundDirectionsByTheAngle) {
 }
 
 TEST(Canny, Sizes) {
-  const auto given = [](ImageSizeL roi) {
-    i64 size = 0;
-    const Status status = vyxiCannyGetSize_L(roi, &size);
-    return status == StatusOk ? size : status;
-  };
+  const auto given = [](ImageSizeL roi) { return SizeOrStatus<i64>(vyxiCannyGetSize_L, roi); };
   EXPECT_EQ(given({100, 10}), 7880);
   EXPECT_EQ(given({65532, 1}), 16 * 65532 + 15 * 65534 + 160);
   EXPECT_EQ(given({65533, 1}), 16 * 65533 + 27 * 65535 + 160);
@@ -192,9 +184,7 @@ TEST(Canny, Sizes) {
   EXPECT_EQ(given({kHighest<int>, kHighest<int>}), StatusSizeOverflow);
 
   const auto bordered = [](ImageSize roi, MaskSizeCode mask = MaskSize3x3) {
-    int size = 0;
-    const Status status = vyxiCannyBorderGetSize(roi, 0, mask, 0, &size);
-    return status == StatusOk ? size : status;
+    return SizeOrStatus(vyxiCannyBorderGetSize, roi, 0, mask, 0);
   };
   EXPECT_EQ(bordered({10, 10}), 992);
   EXPECT_EQ(bordered({2, 10}), 448);

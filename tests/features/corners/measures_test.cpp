@@ -40,12 +40,6 @@ Image<double> WindowMeans(const Image<T>& src, const Gradient& gradient, int win
   });
 }
 
-int Reported(auto query, auto... arguments) {
-  int size = 0;
-  EXPECT_EQ(query(arguments..., &size), StatusOk);
-  return size;
-}
-
 template <typename T>
 auto ForType(auto of8u, auto of32f) {
   return std::get<kIs<T, float>>(std::pair(of8u, of32f));
@@ -105,7 +99,7 @@ TYPED_TEST(Measures, EigenvaluesAndVectorsSolveTheMatrix) {
 TEST(Eigen, RoundsInAFixedOrder) {
   const ImageSize size = {21, 40};
   const auto src = RandomByteValues<float>(size);
-  const Buffer buffer(Reported(vyxiMinEigenValGetBufferSize_32f_C1R, size, 3, 3));
+  const Buffer buffer = Sized(vyxiMinEigenValGetBufferSize_32f_C1R, size, 3, 3);
   const Image<float> smaller(size), all(size, 6);
   On(src, smaller)(vyxiMinEigenVal_32f_C1R, EigenKernelScharr, 3, 3, buffer.data());
   On(src, all)(vyxiEigenValsVecs_32f_C1R, EigenKernelScharr, 3, 3, buffer.data());
@@ -139,7 +133,7 @@ TEST(Eigen, ReplicatesByDefaultAndWorksInPlace) {
   const ImageSize size = {19, 50};
   const auto image = RandomImage<float>(size);
   const Image<float> expected(size);
-  const Buffer buffer(Reported(vyxiMinEigenValGetBufferSize_32f_C1R, size, 5, 5));
+  const Buffer buffer = Sized(vyxiMinEigenValGetBufferSize_32f_C1R, size, 5, 5);
   On(image, expected)(vyxiMinEigenValBorder_32f_C1R, EigenKernelSobel, 5, 5, BorderReplicate, 0, buffer.data());
   On(image, image)(vyxiMinEigenVal_32f_C1R, EigenKernelSobel, 5, 5, buffer.data());
   EXPECT_TRUE(Identical(image, expected));
@@ -204,7 +198,7 @@ TYPED_TEST(Measures, HarrisAndLineSuppressionMatchOnePassOverTheRegion) {
                                   {Margin{lead, trail, lead, trail}.InMemory(border)});
     const auto means = WindowMeans(src, *filter.gradient, window, border, T{9}, border, 0);
 
-    const Buffer buffer(Reported(vyxiHarrisCornerGetBufferSize, size, filter.mask, window, kDataType<T>, 1));
+    const Buffer buffer = Sized(vyxiHarrisCornerGetBufferSize, size, filter.mask, window, kDataType<T>, 1);
     const Image<float> response(size);
     On(src, response)(ForType<T>(vyxiHarrisCorner_8u32f_C1R, vyxiHarrisCorner_32f_C1R), filter.type, filter.mask,
                       window, 0.04f, 0.5f, border, T{9}, buffer.data());
@@ -235,7 +229,7 @@ TYPED_TEST(Measures, HarrisAndLineSuppressionMatchOnePassOverTheRegion) {
 TEST(Harris, RoundsInAFixedOrder) {
   const ImageSize size = {21, 12};
   const auto src = RandomImage<u8>(size);
-  const Buffer buffer(Reported(vyxiHarrisCornerGetBufferSize, size, 33, 4, DataType8u, 1));
+  const Buffer buffer = Sized(vyxiHarrisCornerGetBufferSize, size, 33, 4, DataType8u, 1);
   const Image<float> response(size);
   On(src, response)(vyxiHarrisCorner_8u32f_C1R, GradientFilterCentral, 33, 4, 0.04f, 0.3f, BorderReplicate, 0,
                     buffer.data());
@@ -292,7 +286,7 @@ TEST(Harris, SizesAndStatuses) {
   EXPECT_TRUE(image.IsUntouched());
 
   const Array<u8> pixels(List<u8>(1, 2));
-  const Buffer buffer(Reported(vyxiLineSuppressionGetBufferSize, ImageSize{1, 1}, 33, 1, DataType8u, 1));
+  const Buffer buffer = Sized(vyxiLineSuppressionGetBufferSize, ImageSize{1, 1}, 33, 1, DataType8u, 1);
   const auto suppress = [&](BorderType border, int featureStep, u8* dst) {
     return vyxiLineSuppression_8u_C1R(pixels.data(), 0, pixels.data(), featureStep, dst, 0, {1, 1},
                                       GradientFilterCentral, 33, 1, 5, border, 0, buffer.data());

@@ -7,9 +7,8 @@ using Points = std::vector<std::pair<int, int>>;
 
 template <typename T>
 Points Find(const Image<T>& src, T threshold, int capacity, NormType norm, int border) {
-  int size = 0, count = -1;
-  EXPECT_EQ(vyxiFindPeaks3x3GetBufferSize_32s_C1R(src.width(), &size), StatusOk);
-  const Buffer buffer(size);
+  int count = -1;
+  const Buffer buffer = Sized(vyxiFindPeaks3x3GetBufferSize_32s_C1R, src.width());
   const Array<ImagePoint> peaks(capacity);
   On(src)(std::get<kIs<T, float>>(std::pair(&vyxiFindPeaks3x3_32s_C1R, &vyxiFindPeaks3x3_32f_C1R)), threshold,
           peaks.data(), capacity, &count, norm, border, buffer.data());

@@ -121,9 +121,7 @@ TEST(Deriv, FloatResultsKeepTheirOrderOfOperations) {
 
 TEST(Deriv, ReportsItsBufferSizes) {
   const auto query = [](ImageSize roi, MaskSizeCode mask, DataType src, DataType dst, int channels = 1) {
-    int size = 0;
-    const Status status = FilterDerivBorderGetBufferSize(roi, mask, src, dst, channels, &size);
-    return status == StatusOk ? size : status;
+    return SizeOrStatus(FilterDerivBorderGetBufferSize, roi, mask, src, dst, channels);
   };
   EXPECT_EQ(query({10, 5}, 33, DataType32f, DataType32f), 448);
   EXPECT_EQ(query({10, 5}, 55, DataType32f, DataType32f), 960);

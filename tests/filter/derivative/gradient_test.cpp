@@ -1,4 +1,4 @@
-#include "filter/derivative/gradient.h"
+#include "filter/derivative/derivative.h"
 
 #include "support/support.h"
 
@@ -74,9 +74,7 @@ TYPED_TEST(Gradient, GivesAnyChoiceOfItsOutputs) {
 
 TEST(Gradient, ReportsItsBufferSizes) {
   const auto query = [](ImageSize roi, MaskSizeCode mask, DataType type, int channels) {
-    int size = 0;
-    const Status status = DerivBorderGetBufferSize(roi, mask, type, channels, &size);
-    return status == StatusOk ? size : status;
+    return SizeOrStatus(DerivBorderGetBufferSize, roi, mask, type, channels);
   };
   EXPECT_EQ(query({640, 480}, 33, DataType32f, 1), 12824);
   EXPECT_EQ(query({640, 480}, 55, DataType32f, 1), 20576);

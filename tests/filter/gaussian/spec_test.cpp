@@ -14,13 +14,6 @@ Buffer MakeSpec(int kernelSize, float sigma, DataType type) {
   return spec;
 }
 
-template <typename T>
-std::vector<T> Read(const u8* from, int count) {
-  std::vector<T> values(count);
-  std::memcpy(values.data(), from, count * sizeof(T));
-  return values;
-}
-
 TEST(GaussianSpec, FullBlockHoldsTheQuantisedKernel) {
   const struct {
     DataType type;

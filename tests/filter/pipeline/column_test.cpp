@@ -98,9 +98,7 @@ testing::AssertionResult MatchesReference(const Image<Src>& src, const Image<Dst
     return M::kExpected(window, {element, y, dst.width() * M::kChannels});
   });
 
-  int bufferSize = 0;
-  EXPECT_EQ(M::kQuery(dst.size(), taps.size(), &bufferSize), StatusOk);
-  const Buffer buffer(bufferSize);
+  const Buffer buffer = Sized(M::kQuery, dst.size(), taps.size());
   const typename M::Call call = {rows.data(), dst.rows(),      dst.size(),   taps.data(),
                                  taps.size(), weights.divisor, buffer.data()};
   EXPECT_EQ(call(), StatusOk);

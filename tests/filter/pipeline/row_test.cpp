@@ -140,9 +140,7 @@ using Members = testing::Types<Row8u16sC1, Row8u16sC3, Row16sC1, Row16sC3, Row16
 template <typename M, typename Src = typename M::Src, typename Dst = typename M::Dst>
 Image<Dst> Filter(const Image<Src>& src, const Weights<Dst>& weights, int anchor, BorderType border, const Src* value) {
   const Array<Dst> taps(weights.taps);
-  int bufferSize = 0;
-  EXPECT_EQ(M::kQuery(src.size(), taps.size(), &bufferSize), StatusOk);
-  const Buffer buffer(bufferSize);
+  const Buffer buffer = Sized(M::kQuery, src.size(), taps.size());
   const Image<Dst> flipped(src.size(), M::kChannels);
   const Array<Dst*> rows(src.height());
   for (int y = 0; y < src.height(); ++y) rows[y] = flipped.rows()[src.height() - 1 - y];

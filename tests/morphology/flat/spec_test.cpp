@@ -3,13 +3,6 @@
 namespace vyx::test {
 namespace {
 
-template <typename T>
-std::vector<T> Read(const u8* from, int count) {
-  std::vector<T> values(count);
-  std::memcpy(values.data(), from, count * sizeof(T));
-  return values;
-}
-
 const u8* Follow(const u8* field) { return ReadUnaligned<const u8*>(field); }
 
 TEST(FlatSpec, ReportedSizes) {

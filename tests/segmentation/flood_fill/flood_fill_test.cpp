@@ -38,12 +38,6 @@ std::vector<ImagePoint> Reached(ImageSize size, ImagePoint seed, int neighbours,
   return all;
 }
 
-Buffer BufferFor(Status (*getSize)(ImageSize, int*), ImageSize roi) {
-  int size = 0;
-  EXPECT_EQ(getSize(roi, &size), StatusOk);
-  return Buffer(size);
-}
-
 enum Kind { kExact, kRange, kGradient };
 
 template <Kind Test, typename T, int Channels>
@@ -76,7 +70,7 @@ void ExpectFills(auto fill4, auto fill8) {
       high = {std::max(high.x, p.x), std::max(high.y, p.y)};
     }
 
-    const Buffer buffer = BufferFor(Test == kGradient ? vyxiFloodFillGetSize_Grad : vyxiFloodFillGetSize, size);
+    const Buffer buffer = Sized(Test == kGradient ? vyxiFloodFillGetSize_Grad : vyxiFloodFillGetSize, size);
     const auto pass = [](const T* values) {
       if constexpr (Channels == 1)
         return *values;
@@ -161,7 +155,7 @@ TEST(LabelMarkers, NumbersComponentsInRasterOrderAndWraps) {
       ++count;
     }
     const Image<i32> dst(size);
-    const Buffer buffer = BufferFor(vyxiLabelMarkersGetBufferSize_8u32s_C1R, size);
+    const Buffer buffer = Sized(vyxiLabelMarkersGetBufferSize_8u32s_C1R, size);
     std::vector<int> counts(3, -1);
     On(src, dst)(vyxiLabelMarkers_8u32s_C1R, 250, 254, norm, &counts[0], buffer.data());
     On(src)(vyxiLabelMarkers_8u_C1IR, 250, 254, norm, &counts[1], buffer.data());

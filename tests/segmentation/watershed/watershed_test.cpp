@@ -11,12 +11,6 @@ const std::vector<ImageSize> kSizes = {{1, 1}, {1, 9}, {2, 2}, {2, 11}, {3, 3}, 
 const std::vector<int> kLineFlags = {0, WatershedLines4, WatershedLines8, WatershedLines4 | WatershedLines8};
 constexpr ImagePoint kAround[8] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
-Buffer BufferFor(Status (*getSize)(ImageSize, int*), ImageSize roi) {
-  int size = 0;
-  EXPECT_EQ(getSize(roi, &size), StatusOk);
-  return Buffer(size);
-}
-
 // Few levels, for many ties.
 Image<u8> Terrain(ImageSize size, int channels = 1) {
   return MakeImage<u8>(size, channels, [](int, int, int) { return 85 * RandomBetween(0, 3); });
@@ -74,7 +68,7 @@ void ExpectQueueFlood(auto getSize, auto segment) {
     const auto src = Terrain(size);
     const auto markers = Seeds<T>(size), expected = markers.Clone();
     FloodByQueue(src, expected, norm == NormL1 ? 4 : 8, flag);
-    On(src, markers)(segment, norm, flag | WatershedByQueue, BufferFor(getSize, size).data());
+    On(src, markers)(segment, norm, flag | WatershedByQueue, Sized(getSize, size).data());
     ASSERT_TRUE(Identical(markers, expected)) << size << ", norm " << norm << ", flag " << flag;
   }
 }
@@ -126,7 +120,7 @@ TEST(SegmentGradient, MatchesAPlainPriorityFlood) {
     const auto src = Terrain(size, channels), markers = Seeds<u8>(size), expected = markers.Clone();
     FloodByGradient(src, expected, norm == NormL1 ? 4 : 8, flag);
     On(src, markers)(channels == 1 ? vyxiSegmentGradient_8u_C1IR : vyxiSegmentGradient_8u_C3IR, norm, flag,
-                     BufferFor(vyxiSegmentGradientGetBufferSize_8u_C3R, size).data());
+                     Sized(vyxiSegmentGradientGetBufferSize_8u_C3R, size).data());
     ASSERT_TRUE(Identical(markers, expected)) << size << ", norm " << norm << ", flag " << flag;
   }
 }
@@ -135,8 +129,8 @@ template <typename T>
 Image<u16> ByDistance(const Image<T>& src, const Image<u16>& seeds, WatershedMetric metric, int lines = 0) {
   Image<u16> markers = seeds.Clone();
   const Buffer buffer =
-      BufferFor(kIs<T, u8> ? vyxiSegmentWatershedGetBufferSize_8u16u_C1R : vyxiSegmentWatershedGetBufferSize_32f16u_C1R,
-                src.size());
+      Sized(kIs<T, u8> ? vyxiSegmentWatershedGetBufferSize_8u16u_C1R : vyxiSegmentWatershedGetBufferSize_32f16u_C1R,
+            src.size());
   if constexpr (kIs<T, u8>) {
     On(src, markers)(vyxiSegmentWatershed_8u16u_C1IR, metric, WatershedByDistance | lines, buffer.data());
   } else {
@@ -164,7 +158,7 @@ TYPED_TEST(WatershedByDistanceOn, MatchesPlainSweeps) {
     if constexpr (kIs<TypeParam, u8>) {
       const auto narrow = MakeImage<u8>(size, 1, std::cref(seeds));
       On(src, narrow)(vyxiSegmentWatershed_8u_C1IR, metric, WatershedByDistance,
-                      BufferFor(vyxiSegmentWatershedGetBufferSize_8u_C1R, size).data());
+                      Sized(vyxiSegmentWatershedGetBufferSize_8u_C1R, size).data());
       ASSERT_TRUE(Near(narrow, expected, 0)) << size << ", metric " << metric;
     }
   }
@@ -255,10 +249,10 @@ TEST(BoundSegments, MarksTheLaterPixelOfEachPair) {
 }
 
 TEST(Watershed, Sizes) {
-  EXPECT_EQ(BufferFor(vyxiSegmentWatershedGetBufferSize_8u_C1R, {1, 1}).size(), 323);
-  EXPECT_EQ(BufferFor(vyxiSegmentWatershedGetBufferSize_8u16u_C1R, {32, 10}).size(), 5984);
-  EXPECT_EQ(BufferFor(vyxiSegmentWatershedGetBufferSize_32f16u_C1R, {1, 1}).size(), 103);
-  EXPECT_EQ(BufferFor(vyxiSegmentGradientGetBufferSize_8u_C1R, {10, 10}).size(), 1815);
+  EXPECT_EQ(Sized(vyxiSegmentWatershedGetBufferSize_8u_C1R, ImageSize{1, 1}).size(), 323);
+  EXPECT_EQ(Sized(vyxiSegmentWatershedGetBufferSize_8u16u_C1R, ImageSize{32, 10}).size(), 5984);
+  EXPECT_EQ(Sized(vyxiSegmentWatershedGetBufferSize_32f16u_C1R, ImageSize{1, 1}).size(), 103);
+  EXPECT_EQ(Sized(vyxiSegmentGradientGetBufferSize_8u_C1R, ImageSize{10, 10}).size(), 1815);
   int size = 0;
   EXPECT_EQ(vyxiSegmentWatershedGetBufferSize_8u_C1R({20000, 20000}, &size), StatusSizeOverflow);
 }
