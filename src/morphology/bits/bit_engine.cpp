@@ -223,6 +223,8 @@ struct RowRange {
 // alone decides the output row.
 template <MorphOp Op>
 VYX_INLINE std::optional<RowRange> RowsToFold(const BitSource& src, i64 top, i64 bottom) {
+  if (top >= 0 && bottom <= src.vertical.length) [[likely]]
+    return RowRange{top, bottom - 1};
   // Replicated rows add nothing to the edge row, and constant ones either decide the result or do not count.
   const i64 low = src.vertical.lowInMemory ? top : 0, high = src.vertical.highInMemory ? bottom : src.vertical.length;
   if (src.vertical.kind == BorderConstant && (top < low || bottom > high) &&

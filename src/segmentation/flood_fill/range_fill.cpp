@@ -1,6 +1,6 @@
 // The fills whose test is fixed by the seed. The exact fill is the range fill from the seed's value to itself.
 
-#include "core/float_state.h"
+#include "segmentation/flood_fill/float_bounds.h"
 #include "segmentation/flood_fill/span_fill.h"
 
 namespace vyx::fill {
@@ -41,33 +41,19 @@ Status ExactFill(int neighbours, Rows<T> image, ImageSize roi, ImagePoint seed, 
   return StatusOk;
 }
 
-// Float bounds are rounded to nearest, whatever the caller's rounding mode.
-template <int Channels>
-[[gnu::noinline]] Bounds<float, Channels> FloatBoundsAround(const Pixel<float, Channels>& seed, const float* minDelta,
-                                                            const float* maxDelta) {
-  const FloatStateGuard nearest(mxcsr::kRounding, mxcsr::kRoundToNearest);
-  Bounds<float, Channels> bounds;
-  for (int c = 0; c < Channels; ++c) {
-    bounds.lower[c] = seed[c] - minDelta[c];
-    bounds.upper[c] = seed[c] + maxDelta[c];
-  }
-  Settle(bounds);
-  return bounds;
-}
-
-// The bounds around the seed's value: integers are clamped to the type's range, floats are not.
+// The bounds around the seed's value: integers are clamped to the type's range, floats are rounded to nearest.
 template <typename T, int Channels>
 Bounds<T, Channels> BoundsAround(const Pixel<T, Channels>& seed, const T* minDelta, const T* maxDelta) {
+  Bounds<T, Channels> bounds;
   if constexpr (kIs<T, float>) {
-    return FloatBoundsAround<Channels>(seed, minDelta, maxDelta);
+    FloatBoundsAround(seed.data(), minDelta, maxDelta, Channels, bounds.lower.data(), bounds.upper.data());
   } else {
-    Bounds<T, Channels> bounds;
     for (int c = 0; c < Channels; ++c) {
       bounds.lower[c] = static_cast<T>(std::max(seed[c] - minDelta[c], 0));
       bounds.upper[c] = static_cast<T>(std::min<int>(seed[c] + maxDelta[c], kHighest<T>));
     }
-    return bounds;
   }
+  return bounds;
 }
 
 template <typename T, int Channels>
