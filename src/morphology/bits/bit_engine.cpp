@@ -301,7 +301,7 @@ class NibbleTables {
 template <MorphOp Op, int Count>
 [[gnu::flatten]] void ErodeDilateRow(const u8* line, const NibbleTables<Op>& tables, bool isFirstPass, u8* row,
                                      i64 bytes) {
-  constexpr int kKept = Count == kAnyCount ? 1 : Count;  // tables held in registers
+  constexpr int kKept = std::max(Count, 1);  // tables held in registers
   U8x16 table[kKept];
   const u8* nibbles[kKept];
   Unroll<kKept>([&](int k) { table[k] = tables.table(k), nibbles[k] = line + tables.offset(k); });
