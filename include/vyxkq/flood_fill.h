@@ -86,7 +86,8 @@ VYX_API Status vyxiFloodFill_8Con_32f_C3IR(float* pImage, int imageStep, ImageSi
 
 /**
  * @name Range fill
- * A pixel passes if seed - minDelta <= pixel <= seed + maxDelta. Float deltas may be negative.
+ * A pixel passes if seed - minDelta <= pixel <= seed + maxDelta. Float deltas may be negative, and the float bounds are
+ * rounded to nearest whatever the caller's rounding mode.
  *
  * @retval StatusNullPointer     a pointer is null
  * @retval StatusBadSize         the width or height is below 1

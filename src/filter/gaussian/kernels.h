@@ -30,6 +30,22 @@ class SymmetricTaps {
     return sum + taps[radius] * at(0);
   }
 
+  // Sum(at) and Sum of the samples one further on, in the same order of additions, loading each sample once.
+  template <typename At>
+  VYX_INLINE auto SumPair(At at) const {
+    const i64 radius = Radius == kAnyRadius ? kernel_.radius() : Radius;
+    const float* taps = Radius == kAnyRadius ? kernel_.taps : copy_;
+    auto low = at(-radius), high = at(radius), nextLow = at(1 - radius), nextHigh = at(radius + 1);
+    auto sum = taps[0] * (low + high), next = taps[0] * (nextLow + nextHigh);
+    for (i64 d = radius - 1; d > 0; --d) {
+      low = nextLow, nextHigh = high;
+      high = at(d), nextLow = at(1 - d);
+      sum += taps[radius - d] * (low + high);
+      next += taps[radius - d] * (nextLow + nextHigh);
+    }
+    return std::pair(sum + taps[radius] * nextLow, next + taps[radius] * high);
+  }
+
  private:
   GaussianHalfKernel kernel_;
   float copy_[Radius + 1];  // no store to a row can alias these
@@ -51,11 +67,39 @@ template <int Radius, typename T>
   // One member truncates: callers rely on its results.
   constexpr Rounding kRounding = kIs<T, i16> && Radius == 2 ? Rounding::kTowardZero : Rounding::kCurrentMode;
   const SymmetricTaps<Radius> taps(kernel);
+  // A small window's rows are found once, and kept in registers.
+  const float* window[Radius == kAnyRadius ? 1 : 2 * Radius + 1];
+  if constexpr (Radius != kAnyRadius)
+    for (int d = -Radius; d <= Radius; ++d) window[d + Radius] = ring.Beside(centre, d);
+  const auto row = [&](i64 d) { return Radius == kAnyRadius ? ring.Beside(centre, d) : window[d + Radius]; };
   ForEachOverlappingBlock<kGaussianBlock<Radius>>(length, [&](i64 x, auto lanes) {
-    const auto sum = taps.Sum([&](i64 d) { return LoadAsFloat(ring.Beside(centre, d) + x, lanes); });
+    const auto sum = taps.Sum([&](i64 d) { return LoadAsFloat(row(d) + x, lanes); });
     PrefetchAhead(dst + x, lanes);
     StoreFromFloat<kRounding>(dst + x, sum, lanes);
   });
+}
+
+// The same for two neighbouring output rows, whose windows share all rows but one at each end. The shared rows are
+// loaded once; a window of any size has no registers to spare for that, and takes the rows one after the other.
+template <int Radius, typename T>
+[[gnu::flatten]] void GaussianColumnPairKernel(RowRing<float> ring, i64 centre, T* dst, T* next, i64 length,
+                                               GaussianHalfKernel kernel) {
+  if constexpr (Radius == kAnyRadius) {
+    GaussianColumnKernel<Radius>(ring, centre, dst, length, kernel);
+    GaussianColumnKernel<Radius>(ring, ring.Wrap(centre + 1), next, length, kernel);
+  } else {
+    constexpr Rounding kRounding = kIs<T, i16> && Radius == 2 ? Rounding::kTowardZero : Rounding::kCurrentMode;
+    const SymmetricTaps<Radius> taps(kernel);
+    const float* window[2 * Radius + 2];
+    for (int d = -Radius; d <= Radius + 1; ++d) window[d + Radius] = ring.Beside(centre, d);
+    ForEachOverlappingBlock<kGaussianBlock<Radius>>(length, [&](i64 x, auto lanes) {
+      const auto [sum, nextSum] = taps.SumPair([&](i64 d) { return LoadAsFloat(window[d + Radius] + x, lanes); });
+      PrefetchAhead(dst + x, lanes);
+      PrefetchAhead(next + x, lanes);
+      StoreFromFloat<kRounding>(dst + x, sum, lanes);
+      StoreFromFloat<kRounding>(next + x, nextSum, lanes);
+    });
+  }
 }
 
 // The index into the tables: 0 selects GaussianRowKernel3 and GaussianColumnKernel3, 1 GaussianRowKernel5 and
@@ -72,5 +116,10 @@ template <typename T>
 inline constexpr decltype(&GaussianColumnKernel<1, T>) GaussianColumnKernelTable[] = {
     GaussianColumnKernel<1, T>, GaussianColumnKernel<2, T>, GaussianColumnKernel<3, T>,
     GaussianColumnKernel<kAnyRadius, T>};
+
+template <typename T>
+inline constexpr decltype(&GaussianColumnPairKernel<1, T>) GaussianColumnPairKernelTable[] = {
+    GaussianColumnPairKernel<1, T>, GaussianColumnPairKernel<2, T>, GaussianColumnPairKernel<3, T>,
+    GaussianColumnPairKernel<kAnyRadius, T>};
 
 }  // namespace vyx

@@ -20,10 +20,16 @@ struct Workspace {
   RowRing<float> ring;  // slot (y + radius) % size holds source row y
   float* extendedRow;
 
-  Workspace(u8* buffer, i64 width, int kernelSize, int channels) {
+  Workspace(u8* buffer, i64 width, int kernelSize, i64 slots, int channels) {
     Scratch scratch(buffer);
-    ring = {scratch.TakeRows<float>(width * channels, kernelSize, 64), kernelSize};
+    ring = {scratch.TakeRows<float>(width * channels, slots, 64), slots};
     extendedRow = scratch.Take<float>((width + kernelSize - 1) * channels);
+  }
+
+  // What the constructor takes, wherever the buffer starts.
+  static i64 Bytes(i64 width, int kernelSize, i64 slots, int channels) {
+    const i64 row = width * channels * kSizeOf<float>, edges = (kernelSize - 1) * channels * kSizeOf<float>;
+    return 63 + AlignUp(row, 64) * slots + row + edges + 3;
   }
 };
 
@@ -78,9 +84,9 @@ void GaussianBorderRowsVertical(const RowSource<T, Channels>& source, i64 y, flo
 
 template <typename T, int Channels>
 void FilterStrip(Rows<const T> src, Rows<T> dst, ImageSizeL roi, BorderType border, const T* borderValue,
-                 GaussianHalfKernel kernel, u8* buffer) {
+                 GaussianHalfKernel kernel, u8* buffer, bool pairs) {
   const i64 radius = kernel.radius(), length = roi.width * Channels;
-  const auto [ring, extendedRow] = Workspace(buffer, roi.width, kernel.size, Channels);
+  const auto [ring, extendedRow] = Workspace(buffer, roi.width, kernel.size, kernel.size + (pairs ? 1 : 0), Channels);
   const RowSource<T, Channels> source = {src,
                                          BorderAxis::Horizontal(border, roi.width),
                                          BorderAxis::Vertical(border, roi.height),
@@ -88,6 +94,7 @@ void FilterStrip(Rows<const T> src, Rows<T> dst, ImageSizeL roi, BorderType bord
                                          kernel,
                                          extendedRow};
   const auto columnKernel = GaussianColumnKernelTable<T>[GaussianKernelClass(kernel.size)];
+  const auto columnPairKernel = GaussianColumnPairKernelTable<T>[GaussianKernelClass(kernel.size)];
 
   // The first window but for its last row. Rows above the region mostly repeat one that has just been filtered.
   for (i64 y = 0; y < radius; ++y) GaussianBorderRowsVertical(source, y, ring[y + radius]);
@@ -100,17 +107,29 @@ void FilterStrip(Rows<const T> src, Rows<T> dst, ImageSizeL roi, BorderType bord
     }
   }
 
-  for (i64 y = 0, centre = radius; y < roi.height; ++y, centre = ring.Wrap(centre + 1)) {
+  for (i64 y = 0, centre = radius; y < roi.height;) {
     GaussianBorderRowsVertical(source, y + radius, ring[centre + radius]);
-    columnKernel(ring, centre, dst[y], length, kernel);
+    if (pairs && y + 1 < roi.height) {
+      GaussianBorderRowsVertical(source, y + radius + 1, ring[centre + radius + 1]);
+      columnPairKernel(ring, centre, dst[y], dst[y + 1], length, kernel);
+      y += 2, centre = ring.Wrap(centre + 2);
+    } else {
+      columnKernel(ring, centre, dst[y], length, kernel);
+      y += 1, centre = ring.Wrap(centre + 1);
+    }
   }
 }
 
 // A ring that outgrows the first-level cache is bound by the bandwidth of the second. Tall rings are therefore kept
 // narrow. A strip stays several kernels wide: its sides then reach no border, and little is widened twice.
+//
+// Short rings gain little from strips, but two of them leave room in the buffer for a ring one row taller, which lets
+// the column kernel make two rows at a time. As measured, that pays for reading the source in halves only for bytes of
+// one channel.
+template <typename T>
 i64 StripCount(i64 width, i64 kernelSize, int channels) {
   constexpr i64 kRingBytes = 32 << 10;
-  if (kernelSize <= 5) return 1;
+  if (kernelSize <= 5) return sizeof(T) == 1 && channels == 1 && width >= 8 * kernelSize ? 2 : 1;
   const i64 stripWidth = kRingBytes / (kernelSize * channels * kSizeOf<float>);
   return stripWidth < 4 * kernelSize ? 1 : DivideRoundingUp(width, stripWidth);
 }
@@ -121,12 +140,14 @@ template <typename T, int Channels>
 void FilterGaussianWorker(Rows<const T> src, Rows<T> dst, ImageSizeL roi, BorderType border, const T* borderValue,
                           GaussianHalfKernel kernel, u8* buffer) {
   // In place, one strip would overwrite what the next has to read.
-  const i64 strips = src.first == dst.first ? 1 : StripCount(roi.width, kernel.size, Channels);
+  const i64 strips = src.first == dst.first ? 1 : StripCount<T>(roi.width, kernel.size, Channels);
+  const bool pairs = Workspace::Bytes(DivideRoundingUp(roi.width, strips), kernel.size, kernel.size + 1, Channels) <=
+                     GaussianGetBufferSize64(roi.width, kernel.size, Channels).value();
   for (i64 left = strips, x = 0; left > 0; --left) {
     const i64 width = (roi.width - x) / left;
     const BorderType innerSides = (x > 0 ? u32{BorderInMemoryLeft} : 0u) | (left > 1 ? u32{BorderInMemoryRight} : 0u);
     FilterStrip<T, Channels>(src.From(x * Channels, 0), dst.From(x * Channels, 0), {width, roi.height},
-                             border | innerSides, borderValue, kernel, buffer);
+                             border | innerSides, borderValue, kernel, buffer, pairs);
     x += width;
   }
 }

@@ -23,9 +23,10 @@ struct BitRows {
   operator BitRows<const Byte>() const requires(!std::is_const_v<Byte>) { return {first, step, offset}; }
 };
 
-// All that these routines need of a buffer: two rows with their borders, and room for a vector to run past each.
-constexpr i64 BitLineSize(i64 roiWidth, i64 maskWidth) { return AlignUp((roiWidth + maskWidth) / 8 + 32, 16); }
-constexpr i64 BitScratchSize(i64 roiWidth, i64 maskWidth) { return 2 * BitLineSize(roiWidth, maskWidth); }
+// All that these routines need of a buffer: two rows with their borders, each split into two planes, room to align
+// them and for a vector to run past each plane.
+constexpr i64 BitLineSize(i64 roiWidth, i64 maskWidth) { return AlignUp((roiWidth + maskWidth) / 8 + 48, 16); }
+constexpr i64 BitScratchSize(i64 roiWidth, i64 maskWidth) { return 4 * BitLineSize(roiWidth, maskWidth) + 15; }
 
 // The border is replicate or constant unless it is all in memory.
 template <MorphOp Op>

@@ -1,5 +1,6 @@
 // The fills whose test is fixed by the seed. The exact fill is the range fill from the seed's value to itself.
 
+#include "segmentation/flood_fill/float_bounds.h"
 #include "segmentation/flood_fill/span_fill.h"
 
 namespace vyx::fill {
@@ -40,6 +41,21 @@ Status ExactFill(int neighbours, Rows<T> image, ImageSize roi, ImagePoint seed, 
   return StatusOk;
 }
 
+// The bounds around the seed's value: integers are clamped to the type's range, floats are rounded to nearest.
+template <typename T, int Channels>
+Bounds<T, Channels> BoundsAround(const Pixel<T, Channels>& seed, const T* minDelta, const T* maxDelta) {
+  Bounds<T, Channels> bounds;
+  if constexpr (kIs<T, float>) {
+    FloatBoundsAround(seed.data(), minDelta, maxDelta, Channels, bounds.lower.data(), bounds.upper.data());
+  } else {
+    for (int c = 0; c < Channels; ++c) {
+      bounds.lower[c] = static_cast<T>(std::max(seed[c] - minDelta[c], 0));
+      bounds.upper[c] = static_cast<T>(std::min<int>(seed[c] + maxDelta[c], kHighest<T>));
+    }
+  }
+  return bounds;
+}
+
 template <typename T, int Channels>
 Status RangeFill(int neighbours, Rows<T> image, ImageSize roi, ImagePoint seed, const T* newValue, const T* minDelta,
                  const T* maxDelta, FilledRegion* region, u8* buffer) {
@@ -47,17 +63,8 @@ Status RangeFill(int neighbours, Rows<T> image, ImageSize roi, ImagePoint seed, 
     return status;
 
   const auto old = PixelAt<T, Channels>(image[seed.y] + i64{seed.x} * Channels);
-  Bounds<T, Channels> bounds;
-  for (int c = 0; c < Channels; ++c) {
-    if constexpr (kIs<T, float>) {
-      bounds.lower[c] = old[c] - minDelta[c];
-      bounds.upper[c] = old[c] + maxDelta[c];
-    } else {
-      bounds.lower[c] = static_cast<T>(std::max(old[c] - minDelta[c], 0));
-      bounds.upper[c] = static_cast<T>(std::min<int>(old[c] + maxDelta[c], kHighest<T>));
-    }
-  }
-  FillWithin(neighbours, image, roi, seed, bounds, newValue, region, buffer);
+  FillWithin(neighbours, image, roi, seed, BoundsAround<T, Channels>(old, minDelta, maxDelta), newValue, region,
+             buffer);
   return StatusOk;
 }
 

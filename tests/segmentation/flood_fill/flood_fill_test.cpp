@@ -1,3 +1,5 @@
+#include <immintrin.h>
+
 #include "support/support.h"
 
 namespace vyx::test {
@@ -137,6 +139,26 @@ TEST(FloodFill, NaNsAndNegativeDeltas) {
   EXPECT_EQ(area(vyxiFloodFill_Grad4Con_32f_C1IR, 1, NAN, 1), 2);
   EXPECT_EQ(area(vyxiFloodFill_Range4Con_32f_C1IR, 2, 100, 100), 1);
   EXPECT_EQ(area(vyxiFloodFill_Range4Con_32f_C1IR, 1, -50, 100), 2);
+}
+
+// Seeded at 1 with deltas of 2^-26, the bounds are 1 and 1 when rounded to nearest, and take in a neighbour when
+// rounded down or up. The caller's mode must not count, and must come back.
+TEST(FloodFill, RangeBoundsRoundToNearestInAnyMode) {
+  constexpr u32 kFlags = 0x3F, kRounding = 0x6000, kDown = 0x2000, kUp = 0x4000, kTowardZero = 0x6000;
+  const float delta = 0x1p-26f;
+  for (const u32 mode : {kDown, kUp, kTowardZero}) {
+    const auto image = ImageOf<float>({3, 1}, {std::nextafter(1.0f, 0.0f), 1, std::nextafter(1.0f, 2.0f)});
+    const Buffer buffer = BufferFor(vyxiFloodFillGetSize, image.size());
+    FilledRegion region = {};
+    const u32 controls = _mm_getcsr() & ~kFlags, changed = (controls & ~kRounding) | mode;
+    _mm_setcsr(changed);
+    const Status status = vyxiFloodFill_Range4Con_32f_C1IR(image.data(), image.step(), image.size(), {1, 0}, 5, delta,
+                                                           delta, &region, buffer.data());
+    const u32 after = _mm_getcsr() & ~kFlags;
+    _mm_setcsr(controls);
+    EXPECT_EQ(List<double>(status, region.area, after), List<double>(StatusOk, 1, changed))
+        << "mode 0x" << std::hex << mode;
+  }
 }
 
 TEST(LabelMarkers, NumbersComponentsInRasterOrderAndWraps) {
