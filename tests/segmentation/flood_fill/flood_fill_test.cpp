@@ -148,7 +148,7 @@ TEST(FloodFill, RangeBoundsRoundToNearestInAnyMode) {
   const float delta = 0x1p-26f;
   for (const u32 mode : {kDown, kUp, kTowardZero}) {
     const auto image = ImageOf<float>({3, 1}, {std::nextafter(1.0f, 0.0f), 1, std::nextafter(1.0f, 2.0f)});
-    const Buffer buffer = BufferFor(vyxiFloodFillGetSize, image.size());
+    const Buffer buffer = Sized(vyxiFloodFillGetSize, image.size());
     FilledRegion region = {};
     const u32 controls = _mm_getcsr() & ~kFlags, changed = (controls & ~kRounding) | mode;
     _mm_setcsr(changed);
