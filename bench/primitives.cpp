@@ -59,6 +59,55 @@ void Border(benchmark::State& state, BorderType kind) {
       });
 }
 
+// Rows of `step` bytes that start `past` bytes after `like` does within a page: the C library's long copies slow down
+// several times over when the destination lies a few bytes past the source.
+template <typename T>
+class PageMate {
+ public:
+  PageMate(const void* like, i64 step, int height, int past) : storage_(step * height + 2 * kPage) {
+    const auto offset = [](const void* at) { return static_cast<i64>(reinterpret_cast<uintptr_t>(at) % kPage); };
+    const i64 shift = ((offset(like) + past - offset(storage_.data())) % kPage + kPage) % kPage;
+    rows_ = {reinterpret_cast<T*>(storage_.data() + shift), step};
+  }
+  Rows<T> rows() const { return rows_; }
+
+ private:
+  static constexpr i64 kPage = 4096;
+  std::vector<u8> storage_;
+  Rows<T> rows_ = {};
+};
+
+// Rows two bytes past those of the source, which are two pages apart; the C library copies each to rows that start
+// half a page further.
+void CopyNearSource(benchmark::State& state) {
+  constexpr int kStep = 8192;
+  const ImageSize size = SceneSize();
+  const Plane<u8> scene = Scene<u8>(3);
+  const PageMate<u8> src(nullptr, kStep, size.height, 0), dst(nullptr, kStep, size.height, 2),
+      apart(nullptr, kStep, size.height, kStep / 4);
+  Check(Copy<u8, 3>(scene.rows(), src.rows(), Widen(size)));
+  MeasureAgainst(
+      state,
+      [&] {
+        for (int y = 0; y < size.height; ++y) std::memcpy(apart.rows()[y], src.rows()[y], scene.step());
+      },
+      [&] { return Copy<u8, 3>(src.rows(), dst.rows(), Widen(size)); });
+}
+
+// Rows of a whole page each, so that every row of the copy lies two pixels past its source.
+void BorderOfPageRows(benchmark::State& state) {
+  constexpr int kStep = 4096;
+  const ImageSize size = SceneSize(), outer = {size.width + 4, size.height + 4};
+  const Plane<u16> scene = Scene<u16>();
+  const PageMate<u16> src(nullptr, kStep, size.height, 0), dst(nullptr, kStep, outer.height, 0);
+  Check(Copy<u16>(scene.rows(), src.rows(), Widen(size)));
+  MeasureAgainst(
+      state, [&] { std::memcpy(dst.rows().first, src.rows().first, i64{kStep} * size.height); },
+      [&] {
+        return CopyBorder<u16>(BorderReplicate, src.rows(), Widen(size), dst.rows(), Widen(outer), 2, 2, nullptr);
+      });
+}
+
 // run(a, b, dst), with the scene as `a` and its mirror image as `b`.
 template <typename From, typename To = From>
 bool AddMap(const char* name, std::type_identity_t<Status (*)(Rows<const From>, Rows<const From>, Rows<To>)> run) {
@@ -83,6 +132,8 @@ ImageSizeL All() { return Widen(SceneSize()); }
     Add("Primitives/ConstBorder/8u_C1", 1.25, Border<u8, 1>, BorderConstant),
     Add("Primitives/ConstBorder/8u_C3", 1.25, Border<u8, 3>, BorderConstant),
     Add("Primitives/ReplicateBorder/16u_C1", 1.25, Border<u16, 1>, BorderReplicate),
+    Add("Primitives/Copy/8u_C3/near_source", kNoTarget, CopyNearSource),
+    Add("Primitives/ReplicateBorder/16u_C1/page_rows", kNoTarget, BorderOfPageRows),
     Add("Primitives/MirrorBorder/32f_C1", 1.25, Border<float, 1>, BorderMirror),
     Add("Primitives/MirrorBorder/32f_C3", 1.25, Border<float, 3>, BorderMirror),
     AddMap<u8>("Primitives/Sub/8u", [](auto a, auto b, auto dst) { return Sub(a, b, dst, All()); }),

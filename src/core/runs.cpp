@@ -66,6 +66,22 @@ void StreamBytes(const void* src, void* dst, i64 bytes) {
   std::memcpy(to + x, from + x, bytes - x);
 }
 
+void CopyLongRun(const void* src, void* dst, i64 bytes) {
+  // The first and the last vector are written unaligned, and the aligned ones between them overlap both.
+  constexpr i64 kVector = sizeof(__m256i);
+  const u8* const from = static_cast<const u8*>(src);
+  u8* const to = static_cast<u8*>(dst);
+  const __m256i first = ReadUnaligned<__m256i>(from), last = ReadUnaligned<__m256i>(from + bytes - kVector);
+  const auto move = [=](i64 x) __attribute__((always_inline)) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + x), ReadUnaligned<__m256i>(from + x));
+  };
+  i64 x = BytesToAlignment(to, kVector);
+  for (; x + 4 * kVector <= bytes; x += 4 * kVector) Unroll<4>([&](int i) { move(x + i * kVector); });
+  for (; x + kVector <= bytes; x += kVector) move(x);
+  WriteUnaligned(to, first);
+  WriteUnaligned(to + bytes - kVector, last);
+}
+
 Stores StoresForLargeFill(const void* dst, i64 elementBytes, i64 bytes) {
   if (elementBytes == 2 || !IsAligned(dst, std::min<i64>(elementBytes & -elementBytes, 4))) return Stores::kOrdinary;
   const i64 cache = (elementBytes >= 8 ? ProbeCacheBytes() : MaxCacheBytes()).value_or(0);

@@ -17,10 +17,20 @@ void SetRow(const void* pixel, void* dst, i64 count, Stores stores = Stores::kOr
 // Leaves the fence to the caller.
 void StreamBytes(const void* src, void* dst, i64 bytes);
 
-// memcpy already picks vector or string moves by size, and so serves as CopyVec and CopyRepMovs.
+// From about this many bytes the C library's memcpy hands a run to the string move, which slows down several times over
+// when the destination starts a few bytes past the source within a page.
+inline constexpr i64 kLongRun = 2048;
+
+// A run of kLongRun bytes or more, in 32-byte vectors with aligned stores.
+void CopyLongRun(const void* src, void* dst, i64 bytes);
+
+// memcpy picks vector moves for short runs, and so serves as CopyVec; long ones, which would be CopyRepMovs, take the
+// loop of CopyLongRun instead.
 inline void CopyBytes(const void* src, void* dst, i64 bytes, Stores stores = Stores::kOrdinary) {
   if (stores == Stores::kStreaming) {
     StreamBytes(src, dst, bytes);
+  } else if (bytes >= kLongRun) {
+    CopyLongRun(src, dst, bytes);
   } else {
     std::memcpy(dst, src, bytes);
   }

@@ -40,6 +40,22 @@ TEST(Runs, CopiesAndClearsExactlyTheRun) {
   }
 }
 
+// Long runs take a loop of their own, whose ends are written unaligned.
+TEST(Runs, LongCopiesAreExactWhereverTheirEndsLie) {
+  for (const int length : {2047, 2048, 2049, 2111, 5805, 40001}) {
+    const Array src(RandomValues<u8>(length + 64));
+    for (const int from : {0, 1, 31, 32}) {
+      for (const int to : {0, 1, 2, 31, 33}) {
+        const Array dst(RandomValues<u8>(length + 64));
+        std::vector<u8> expected = dst.values();
+        std::copy_n(src.values().begin() + from, length, expected.begin() + to);
+        CopyUnchecked(src.data() + from, dst.data() + to, length);
+        ASSERT_EQ(dst.values(), expected) << length << " bytes from +" << from << " to +" << to;
+      }
+    }
+  }
+}
+
 TEST(Runs, FillsLargerThanTheCacheStream) {
   constexpr int kLength = (512 << 10) + 3;
   constexpr u32 kSignallingNan = 0xFF800001;

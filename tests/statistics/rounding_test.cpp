@@ -132,12 +132,12 @@ TEST(Rounding, FloatMeanOfThreeChannelsGoesDownColumnsOfFour) {
   struct Case {
     int width, large, small;
   };
-  for (const auto [width, large, small] :
+  for (const Case c :
        {Case{8, 0, 4}, Case{9, 0, 4}, Case{64, 4, 24}, Case{64, 28, 32}, Case{64, 40, 60}, Case{65, 28, 32}}) {
-    const Sample<float, 3> s({width, 2});
+    const Sample<float, 3> s({c.width, 2});
     s.mask.Fill([](int, int, int) { return 1; });
-    s.first.Fill([&](int x, int y, int) { return x == large ? (y ? -1e30f : 1e30f) : x == small && y == 0 ? 16 : 0; });
-    EXPECT_EQ(s.Mean(), width % 4 == 0 ? 16.0 / (2 * width) : 0) << width << ", " << large << ", " << small;
+    s.first.Fill([&](int x, int y, int) { return x == c.large ? (y ? -1e30f : 1e30f) : x == c.small && !y ? 16 : 0; });
+    EXPECT_EQ(s.Mean(), c.width % 4 == 0 ? 16.0 / (2 * c.width) : 0) << c.width << ", " << c.large << ", " << c.small;
   }
 }
 
