@@ -61,7 +61,7 @@ void Stage(const T* first, i64 stride, i64 taps, T* dst, i64 length, RowEnds end
 // it do, so that only the first row of a band fetches the older slots from further out.
 template <MorphOp Op, typename T>
 void ThroughRing(const Window<T>& window, ImageSizeL frame, Rows<T> slots) {
-  constexpr i64 kPiece = 1024 / kSizeOf<T>, kBand = 4;
+  constexpr i64 kPiece = 1024 / kSizeOf<T>, kBand = 4, kLine = 64 / kSizeOf<T>;
   const RowRing<T> ring = {slots, frame.height};
   const i64 primed = frame.height - 1, rows = primed + window.height;
   for (i64 first = 0; first < rows;) {
@@ -69,10 +69,16 @@ void ThroughRing(const Window<T>& window, ImageSizeL frame, Rows<T> slots) {
     for (i64 x = 0; x < window.length; x += kPiece) {
       const i64 length = std::min(kPiece, window.length - x);
       for (i64 row = first; row < first + band; ++row) {
-        if (length == kPiece) PrefetchAhead(window.src[row] + x, Whole<kPiece>{});
+        // The same piece a band further down, into the second-level cache, well before that band reads it.
+        if (const i64 next = row + kBand; next < rows) {
+          const auto prefetch = [&](const T* piece) {
+            for (i64 i = 0; i < length; i += kLine) __builtin_prefetch(piece + i, 0, 2);
+          };
+          prefetch(window.src[next] + x);
+          if (next >= primed) prefetch(window.dst[next - primed] + x);
+        }
         Stage<Op>(window.src[row] + x, window.channels, frame.width, ring[row % ring.size] + x, length, window.srcEnds);
         if (row < primed) continue;
-        if (length == kPiece) PrefetchAhead(window.dst[row - primed] + x, Whole<kPiece>{});
         Stage<Op>(slots[0] + x, slots.step / kSizeOf<T>, ring.size, window.dst[row - primed] + x, length,
                   RowEnds::kPadded);
       }
