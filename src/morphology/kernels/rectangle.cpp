@@ -140,8 +140,8 @@ ColumnKernel<T> FourColumnsKernel(i64 taps) {
 }
 
 // A row stage in registers. Folding the row with a delayed copy of itself doubles the span of pixels that an element
-// stands for, so a few such steps reach any small number of taps. Each element is loaded once, but where the feeding
-// restarts.
+// stands for, so a few such steps reach any small number of taps. It reads a row of the tile, which has room before
+// its first element for the feeding to start early.
 template <MorphOp Op, typename T, int Channels, int Taps>
 [[gnu::flatten, gnu::noinline]] void FoldByDoubling(const T* row, T* dst, i64 length) {
   constexpr int kSteps = std::bit_width(unsigned{Taps}), kReach = (Taps - 1) * Channels;
@@ -150,9 +150,14 @@ template <MorphOp Op, typename T, int Channels, int Taps>
     Vector<T> folded = Load(row + kReach + x);
     Unroll<kSteps>([&](auto step) {
       constexpr int kSpan = 1 << step, kDelay = std::min(kSpan, Taps - kSpan) * Channels * sizeof(T);
-      const Vector<T> delayed = _mm_alignr_epi8(folded.bits, previous[step].bits, 16 - kDelay);
-      previous[step] = folded;
-      folded = Extremum<Op, T>(folded, delayed);
+      if constexpr (kSpan + 1 == Taps) {
+        // One tap is missing: the oldest, which a load gives more cheaply than a shift.
+        folded = Extremum<Op, T>(folded, Load(row + x));
+      } else {
+        const Vector<T> delayed = _mm_alignr_epi8(folded.bits, previous[step].bits, 16 - kDelay);
+        previous[step] = folded;
+        folded = Extremum<Op, T>(folded, delayed);
+      }
     });
     return folded;
   };
