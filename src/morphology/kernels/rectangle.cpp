@@ -104,15 +104,19 @@ struct Tile {
 };
 
 // Four neighbouring outputs have all but three of their source rows in common. Takes at least five taps; with a fixed
-// number of them, every row is a constant distance from the first, which spares registers.
+// number of them, the rows' addresses are found once and stay in registers.
 template <MorphOp Op, typename T, int FixedTaps = 0>
 [[gnu::flatten, gnu::noinline]] void FoldFourColumnWindows(Rows<const T> src, RowEnds ends, i64 taps, i64 length,
                                                            Tile<T>& tile) {
   if constexpr (FixedTaps > 0) taps = FixedTaps;
+  const T* fixedRows[std::max(FixedTaps + 3, 1)];
+  if constexpr (FixedTaps > 0) Unroll<FixedTaps + 3>([&](int row) { fixedRows[row] = src[row]; });
   const auto fold = [](Vector<T> a, Vector<T> b) { return Extremum<Op, T>(a, b); };
   T* const out = tile[0];
   ForEachVectorGroup<T, 4>(length, [&]<int N>(i64 x, auto lanes) {
-    const auto load = [&](i64 row, int i) { return LoadFrom(ends, src[row] + x + i * kLanes<T>, lanes); };
+    const auto load = [&](i64 row, int i) {
+      return LoadFrom(ends, (FixedTaps > 0 ? fixedRows[row] : src[row]) + x + i * kLanes<T>, lanes);
+    };
     Vector<T> common[N];
     Unroll<N>([&](int i) { common[i] = load(3, i); });
     for (i64 row = 4; row < taps; ++row) Unroll<N>([&](int i) { common[i] = fold(common[i], load(row, i)); });
