@@ -24,6 +24,13 @@ inline i64 BytesToAlignment(const void* pointer, i64 alignment) {
 
 inline bool IsAligned(const void* pointer, i64 alignment) { return BytesToAlignment(pointer, alignment) == 0; }
 
+// The elements before the first one on a boundary; 0 if none of them is on one.
+template <typename T>
+i64 ElementsToAlignment(const T* pointer, i64 alignment) {
+  const i64 bytes = BytesToAlignment(pointer, alignment);
+  return bytes % static_cast<i64>(sizeof(T)) == 0 ? bytes / static_cast<i64>(sizeof(T)) : 0;
+}
+
 template <typename T>
 T* AlignUp(T* pointer, i64 alignment) {
   return AddBytes(pointer, BytesToAlignment(pointer, alignment));

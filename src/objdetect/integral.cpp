@@ -65,15 +65,25 @@ void FinishFloatRow(const T* src, const float* above, float* dst, i64 x, i64 wid
 template <Terms Of, typename Sum>
 [[gnu::flatten]] void IntegralRow(const u8* src, const Sum* above, Sum* dst, i64 width) {
   Vector<Sum> carry = Splat(Sum{});
-  ForEachBlock<8>(width, [&](i64 x, auto lanes) {
-    const auto store = [&](int first, I32x4 prefix) {
+  const auto eight = [&](i64 x, auto lanes) {
+    const auto store = [&](int first, auto sums) {
       const auto four = lanes.template Slice<4>(first);
-      Store(dst + x + first, (carry + Widened<Sum>(prefix)) + Load(above + x + first, four), four);
+      Store(dst + x + first, sums + Load(above + x + first, four), four);
     };
     const EightSums sums = PrefixSums<Of>(src + x, lanes);
-    store(0, sums.low);
-    store(4, sums.high);
-    carry += Widened<Sum>(LastLane(sums.high));
+    const auto low = carry + Widened<Sum>(sums.low), high = carry + Widened<Sum>(sums.high);
+    store(0, low);
+    store(4, high);
+    // A 32-bit carry is the last sum, spread by one shuffle; doubles would need two, after the addition.
+    if constexpr (kIs<Sum, i32>) {
+      carry = LastLane(high);
+    } else {
+      carry += Widened<Sum>(LastLane(sums.high));
+    }
+  };
+  ForEachBlock<16>(width, [&](i64 x, auto lanes) {
+    eight(x, lanes.template Slice<8>(0));
+    if (lanes.count > 8) eight(x + 8, lanes.template Slice<8>(8));
   });
 }
 

@@ -7,54 +7,83 @@
 namespace vyx {
 namespace {
 
-// Five neighbouring floats, in ascending order, for whole vectors. The inner taps are shuffled out of the outer ones,
-// which is cheaper than loads that straddle cache lines.
+// Five neighbouring floats, in ascending order, for whole blocks of 32. The inner taps are shuffled out of the outer
+// ones, which is cheaper than loads that straddle cache lines.
 template <MorphOp Op>
-void FoldFiveNeighbours(const float* src, float* dst, i64 length) {
+[[gnu::flatten]] void FoldFiveNeighbours(const float* src, float* dst, i64 length) {
   constexpr int kHalves = _MM_SHUFFLE(1, 0, 3, 2), kMiddles = _MM_SHUFFLE(2, 1, 2, 1);
   const auto fold = [](F32x8 a, F32x8 b) { return Extremum<Op, float>(a, b); };
-  for (i64 x = 0; x < length; x += 8) {
-    const F32x8 tap0 = Load(src + x), tap4 = Load(src + x + 4), tap2 = _mm256_shuffle_ps(tap0, tap4, kHalves);
-    const F32x8 tap1 = _mm256_shuffle_ps(tap0, tap2, kMiddles), tap3 = _mm256_shuffle_ps(tap2, tap4, kMiddles);
-    Store(dst + x, fold(fold(fold(fold(tap0, tap1), tap2), tap3), tap4));
+  for (i64 x = 0; x < length; x += 32) {
+    Unroll<4>([&](int i) {
+      const float* const at = src + x + 8 * i;
+      const F32x8 tap0 = Load(at), tap4 = Load(at + 4), tap2 = _mm256_shuffle_ps(tap0, tap4, kHalves);
+      const F32x8 tap1 = _mm256_shuffle_ps(tap0, tap2, kMiddles), tap3 = _mm256_shuffle_ps(tap2, tap4, kMiddles);
+      Store(dst + x + 8 * i, fold(fold(fold(fold(tap0, tap1), tap2), tap3), tap4));
+    });
+  }
+}
+
+// Taps `stride` apart, in ascending order, for whole blocks of 32 floats. The first tap is the start, and the others
+// follow without a loop over the taps.
+template <MorphOp Op, int Taps>
+[[gnu::flatten]] void FoldFewTaps(const float* first, i64 stride, float* dst, i64 length) {
+  const float* taps[Taps];
+  Unroll<Taps>([&](int k) { taps[k] = first + k * stride; });
+  for (i64 x = 0; x < length; x += 32) {
+    Unroll<4>([&](int i) {
+      F32x8 folded = Load(taps[0] + x + 8 * i);
+      Unroll<Taps - 1>([&](int k) { folded = Extremum<Op, float>(folded, Load(taps[k + 1] + x + 8 * i)); });
+      Store(dst + x + 8 * i, folded);
+    });
   }
 }
 
 // One stage of the ring method. With three or five taps, the whole blocks of 32 floats start from their first tap, so a
-// window of losing infinities stays infinite there; starting from that infinity comes to the same.
+// window of losing infinities stays infinite there.
 template <MorphOp Op, typename T>
 void Stage(const T* first, i64 stride, i64 taps, T* dst, i64 length, RowEnds ends) {
-  const i64 last = (taps - 1) * stride;
   i64 done = 0;
   if constexpr (kIs<T, float>) {
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     if (taps == 3 || taps == 5) done = length / 32 * 32;
-    if (taps == 5 && stride == 1) {
+    if (done > 0 && taps == 3) {
+      FoldFewTaps<Op, 3>(first, stride, dst, done);
+    } else if (done > 0 && stride == 1) {
       FoldFiveNeighbours<Op>(first, dst, done);
     } else if (done > 0) {
-      FoldStrided<Op, T>(first, stride, last, dst, done, ends, Op == kDilate ? -kInfinity : kInfinity);
+      FoldFewTaps<Op, 5>(first, stride, dst, done);
     }
   }
-  if (done < length) FoldStrided<Op, T>(first + done, stride, last, dst + done, length - done, ends);
+  if (done < length) FoldStrided<Op, T>(first + done, stride, (taps - 1) * stride, dst + done, length - done, ends);
 }
 
-// Rows first, into slot (row % frame.height) of the ring; then the slots, in storage order.
+// Rows first, into slot (row % frame.height) of the ring; then the slots, in storage order. The stages take turns along
+// a band of rows, a piece at a time: a ring of wide rows does not fit the first-level cache, but the band's pieces of
+// it do, so that only the first row of a band fetches the older slots from further out.
 template <MorphOp Op, typename T>
 void ThroughRing(const Window<T>& window, ImageSizeL frame, Rows<T> slots) {
-  // The stages take turns along a row, which keeps both the source and the destination streaming.
-  constexpr i64 kPiece = 1024 / kSizeOf<T>;
+  constexpr i64 kPiece = 1024 / kSizeOf<T>, kBand = 4, kLine = 64 / kSizeOf<T>;
   const RowRing<T> ring = {slots, frame.height};
-  const i64 primed = frame.height - 1;
-  for (i64 row = 0, slot = 0; row < primed + window.height; ++row, slot = ring.Wrap(slot + 1)) {
+  const i64 primed = frame.height - 1, rows = primed + window.height;
+  for (i64 first = 0; first < rows;) {
+    const i64 band = first < primed ? primed : std::min(kBand, rows - first);
     for (i64 x = 0; x < window.length; x += kPiece) {
       const i64 length = std::min(kPiece, window.length - x);
-      if (length == kPiece) PrefetchAhead(window.src[row] + x, Whole<kPiece>{});
-      Stage<Op>(window.src[row] + x, window.channels, frame.width, ring[slot] + x, length, window.srcEnds);
-      if (row < primed) continue;
-      if (length == kPiece) PrefetchAhead(window.dst[row - primed] + x, Whole<kPiece>{});
-      Stage<Op>(slots[0] + x, slots.step / kSizeOf<T>, ring.size, window.dst[row - primed] + x, length,
-                RowEnds::kPadded);
+      for (i64 row = first; row < first + band; ++row) {
+        // The same piece a band further down, into the second-level cache, well before that band reads it.
+        if (const i64 next = row + kBand; next < rows) {
+          const auto prefetch = [&](const T* piece) {
+            for (i64 i = 0; i < length; i += kLine) __builtin_prefetch(piece + i, 0, 2);
+          };
+          prefetch(window.src[next] + x);
+          if (next >= primed) prefetch(window.dst[next - primed] + x);
+        }
+        Stage<Op>(window.src[row] + x, window.channels, frame.width, ring[row % ring.size] + x, length, window.srcEnds);
+        if (row < primed) continue;
+        Stage<Op>(slots[0] + x, slots.step / kSizeOf<T>, ring.size, window.dst[row - primed] + x, length,
+                  RowEnds::kPadded);
+      }
     }
+    first += band;
   }
 }
 
@@ -67,18 +96,27 @@ struct Tile {
   static constexpr i64 kPadding = (kFoldVectors + 4) * kLanes<T>;
   static constexpr i64 kLead = 4 * kLanes<T>;  // before the first element
 
+  static constexpr i64 kStride = kLead + kLength + kReach + kPadding;  // from one row to the next
+
   T* operator[](int row) { return storage[row] + kLead; }
 
-  alignas(64) T storage[kRows][kLead + kLength + kReach + kPadding];
+  alignas(64) T storage[kRows][kStride];
 };
 
-// Four neighbouring outputs have all but three of their source rows in common. Takes at least five taps.
-template <MorphOp Op, typename T>
+// Four neighbouring outputs have all but three of their source rows in common. Takes at least five taps; with a fixed
+// number of them, the rows' addresses are found once and stay in registers.
+template <MorphOp Op, typename T, int FixedTaps = 0>
 [[gnu::flatten, gnu::noinline]] void FoldFourColumnWindows(Rows<const T> src, RowEnds ends, i64 taps, i64 length,
                                                            Tile<T>& tile) {
+  if constexpr (FixedTaps > 0) taps = FixedTaps;
+  const T* fixedRows[std::max(FixedTaps + 3, 1)];
+  if constexpr (FixedTaps > 0) Unroll<FixedTaps + 3>([&](int row) { fixedRows[row] = src[row]; });
   const auto fold = [](Vector<T> a, Vector<T> b) { return Extremum<Op, T>(a, b); };
+  T* const out = tile[0];
   ForEachVectorGroup<T, 4>(length, [&]<int N>(i64 x, auto lanes) {
-    const auto load = [&](i64 row, int i) { return LoadFrom(ends, src[row] + x + i * kLanes<T>, lanes); };
+    const auto load = [&](i64 row, int i) {
+      return LoadFrom(ends, (FixedTaps > 0 ? fixedRows[row] : src[row]) + x + i * kLanes<T>, lanes);
+    };
     Vector<T> common[N];
     Unroll<N>([&](int i) { common[i] = load(3, i); });
     for (i64 row = 4; row < taps; ++row) Unroll<N>([&](int i) { common[i] = fold(common[i], load(row, i)); });
@@ -87,13 +125,27 @@ template <MorphOp Op, typename T>
       const Vector<T> first = fold(upper, load(1, i)), last = fold(lower, load(taps + 1, i));
       const Vector<T> outputs[] = {fold(first, load(0, i)), fold(first, lower), fold(upper, last),
                                    fold(last, load(taps + 2, i))};
-      Unroll<4>([&](int k) { Store(tile[k] + x + i * kLanes<T>, outputs[k]); });
+      Unroll<4>([&](int k) { Store(out + k * Tile<T>::kStride + x + i * kLanes<T>, outputs[k]); });
     });
   });
 }
 
+template <typename T>
+using ColumnKernel = void (*)(Rows<const T> src, RowEnds ends, i64 taps, i64 length, Tile<T>& tile);
+
+template <MorphOp Op, typename T>
+ColumnKernel<T> FourColumnsKernel(i64 taps) {
+  switch (taps) {
+    case 5: return FoldFourColumnWindows<Op, T, 5>;
+    case 7: return FoldFourColumnWindows<Op, T, 7>;
+    case 9: return FoldFourColumnWindows<Op, T, 9>;
+    default: return FoldFourColumnWindows<Op, T>;
+  }
+}
+
 // A row stage in registers. Folding the row with a delayed copy of itself doubles the span of pixels that an element
-// stands for, so a few such steps reach any small number of taps. Each element is loaded once.
+// stands for, so a few such steps reach any small number of taps. It reads a row of the tile, which has room before
+// its first element for the feeding to start early.
 template <MorphOp Op, typename T, int Channels, int Taps>
 [[gnu::flatten, gnu::noinline]] void FoldByDoubling(const T* row, T* dst, i64 length) {
   constexpr int kSteps = std::bit_width(unsigned{Taps}), kReach = (Taps - 1) * Channels;
@@ -102,20 +154,43 @@ template <MorphOp Op, typename T, int Channels, int Taps>
     Vector<T> folded = Load(row + kReach + x);
     Unroll<kSteps>([&](auto step) {
       constexpr int kSpan = 1 << step, kDelay = std::min(kSpan, Taps - kSpan) * Channels * sizeof(T);
-      const Vector<T> delayed = _mm_alignr_epi8(folded.bits, previous[step].bits, 16 - kDelay);
-      previous[step] = folded;
-      folded = Extremum<Op, T>(folded, delayed);
+      if constexpr (kSpan + 1 == Taps) {
+        // One tap is missing: the oldest, which a load gives more cheaply than a shift.
+        folded = Extremum<Op, T>(folded, Load(row + x));
+      } else {
+        const Vector<T> delayed = _mm_alignr_epi8(folded.bits, previous[step].bits, 16 - kDelay);
+        previous[step] = folded;
+        folded = Extremum<Op, T>(folded, delayed);
+      }
     });
     return folded;
   };
-  for (i64 x = -AlignUp(kReach, kLanes<T>); x < 0; x += kLanes<T>) feed(x);
+  // Feeding restarts wherever a vector is stored out of turn: at the row's start, when the stores that follow are
+  // brought to a vector boundary of `dst`, and at its end.
+  const auto restart = [&](i64 at) {
+    for (i64 x = at - AlignUp(kReach, kLanes<T>); x < at; x += kLanes<T>) feed(x);
+  };
+  if (length < kLanes<T>) {
+    restart(0);
+    return Store(dst, feed(0), Partial<kLanes<T>>{static_cast<int>(length)});
+  }
+  const i64 head = ElementsToAlignment(dst, sizeof(Vector<T>));
+  if (head > 0) {
+    restart(0);
+    Store(dst, feed(0));
+  }
+  restart(head);
   constexpr int kLine = 4 * kLanes<T>;
-  i64 x = 0;
+  i64 x = head;
   for (; x + kLine <= length; x += kLine) {
     PrefetchAhead(dst + x, Whole<kLine>{});
     Unroll<4>([&](int i) { Store(dst + x + i * kLanes<T>, feed(x + i * kLanes<T>)); });
   }
-  ForEachBlock<kLanes<T>>(length - x, [&](i64 i, auto lanes) { Store(dst + x + i, feed(x + i), lanes); });
+  for (; x + kLanes<T> <= length; x += kLanes<T>) Store(dst + x, feed(x));
+  if (x < length) {
+    restart(length - kLanes<T>);
+    Store(dst + length - kLanes<T>, feed(length - kLanes<T>));
+  }
 }
 
 template <typename T>
@@ -155,6 +230,7 @@ template <MorphOp Op, typename T>
 void ThroughTile(const Window<T>& window, ImageSizeL frame) {
   Tile<T> tile;
   const RowKernel<T> doubling = DoublingKernel<Op, T>(frame.width, window.channels);
+  const ColumnKernel<T> columns = FourColumnsKernel<Op, T>(frame.height);
   const i64 reach = (frame.width - 1) * window.channels, srcStride = window.src.step / kSizeOf<T>;
   const int rows = frame.height > Tile<T>::kRows && window.height >= Tile<T>::kRows ? Tile<T>::kRows : 1;
   for (i64 next = 0; next < window.height; next += rows) {
@@ -165,7 +241,7 @@ void ThroughTile(const Window<T>& window, ImageSizeL frame) {
       if (rows == 1) {
         FoldStrided<Op, T>(src[0], srcStride, (frame.height - 1) * srcStride, tile[0], length + reach, window.srcEnds);
       } else {
-        FoldFourColumnWindows<Op>(src, window.srcEnds, frame.height, length + reach, tile);
+        columns(src, window.srcEnds, frame.height, length + reach, tile);
       }
       if (doubling == nullptr) {
         FoldTileRows<Op>(tile, rows, frame.width, window.channels, window.dst.From(x, y), length);

@@ -9,31 +9,50 @@ namespace {
 
 enum Shape { kRectangle, kCross };
 
-// Two rows at once. Each is the fold of a line at three neighbouring positions: for the rectangle a line of column
-// extrema, for the cross its middle row. A vector of the line is formed once and shifted into place for its neighbours.
-// Stops where the next vector would pass the window, and returns the number of elements done.
-template <MorphOp Op, typename T, int Channels, Shape S>
-i64 TwoRows(Rows<const T> src, Rows<T> dst, i64 length) {
+// N rows at once. Each is the fold of a line at three neighbouring positions: for the rectangle a line of column
+// extrema, for the cross its middle row. A vector of a line is formed once and shifted into place for its neighbours,
+// and neighbouring lines of the rectangle share the extrema of the two rows that they have in common.
+// After a first vector, the stores fall on vector boundaries of the top row from `head` on: that costs far less than
+// stores that straddle cache lines. Stops where the next vector would pass the window, and returns where it stopped.
+template <int N, MorphOp Op, typename T, int Channels, Shape S>
+i64 SeveralRows(Rows<const T> src, Rows<T> dst, i64 head, i64 length) {
   constexpr int kShift = Channels * sizeof(T);
-  if (length + 2 * Channels < 2 * kLanes<T>) return 0;
+  if (length + 2 * Channels < head + 2 * kLanes<T>) return 0;
   const auto fold = [](Vector<T> a, Vector<T> b) { return Extremum<Op, T>(a, b); };
   const auto lines = [&](i64 x) {
-    const Vector<T> upper = Load(src[1] + x), lower = Load(src[2] + x), both = fold(upper, lower);
-    if constexpr (S == kCross) return std::array{upper, lower};
-    return std::array{fold(both, Load(src[0] + x)), fold(both, Load(src[3] + x))};
+    std::array<Vector<T>, N> line;
+    Unroll<N / 2>([&](int i) {
+      const int k = 2 * i;
+      const Vector<T> upper = Load(src[k + 1] + x), lower = Load(src[k + 2] + x);
+      if constexpr (S == kCross) {
+        line[k] = upper, line[k + 1] = lower;
+      } else {
+        const Vector<T> both = fold(upper, lower);
+        line[k] = fold(both, Load(src[k] + x)), line[k + 1] = fold(both, Load(src[k + 3] + x));
+      }
+    });
+    return line;
   };
-  auto current = lines(0);
-  i64 x = 0;
-#pragma GCC unroll 4
+  const auto store = [&](i64 x, const auto& current, const auto& next) {
+    const auto centre = [&](int k) -> Vector<T> { return _mm_alignr_epi8(next[k].bits, current[k].bits, kShift); };
+    // The column of a cross: the rows above and below line k are the lines beside it, but at the ends of the band.
+    const auto column = [&](int k) {
+      const Vector<T> above = k > 0 ? centre(k - 1) : Load(src[0] + x + Channels);
+      const Vector<T> below = k + 1 < N ? centre(k + 1) : Load(src[N + 1] + x + Channels);
+      return fold(fold(above, centre(k)), below);
+    };
+    Unroll<N>([&](int k) {
+      const Vector<T> sides = fold(current[k], _mm_alignr_epi8(next[k].bits, current[k].bits, 2 * kShift));
+      Store(dst[k] + x, fold(sides, S == kCross ? column(k) : centre(k)));
+    });
+  };
+  if (head > 0) store(0, lines(0), lines(kLanes<T>));
+  auto current = lines(head);
+  i64 x = head;
+#pragma GCC unroll 2
   for (; x + 2 * kLanes<T> <= length + 2 * Channels; x += kLanes<T>) {
     const auto next = lines(x + kLanes<T>);
-    const auto centre = [&](int k) -> Vector<T> { return _mm_alignr_epi8(next[k].bits, current[k].bits, kShift); };
-    Unroll<2>([&](int k) {
-      const Vector<T> sides = fold(current[k], _mm_alignr_epi8(next[k].bits, current[k].bits, 2 * kShift));
-      const Vector<T> middle =
-          S == kCross ? fold(fold(centre(0), centre(1)), Load(src[3 * k] + x + Channels)) : centre(k);
-      Store(dst[k] + x, fold(sides, middle));
-    });
+    store(x, current, next);
     current = next;
   }
   return x;
@@ -41,7 +60,7 @@ i64 TwoRows(Rows<const T> src, Rows<T> dst, i64 length) {
 
 template <MorphOp Op, typename T, int Channels, Shape S>
 [[gnu::flatten]] void IntegerRows(const Window<T> window) {
-  // What TwoRows leaves: serves as DilateRect3x3Tail and ErodeRect3x3Tail.
+  // What SeveralRows leaves: serves as DilateRect3x3Tail and ErodeRect3x3Tail.
   const auto finishRow = [&](i64 y, i64 done) {
     const i64 x = std::min(done, std::max<i64>(window.length - kLanes<T>, 0));
     Fold<Op, T, 1>(window.dst[y] + x, window.length - x, kNeutral<Op, T>, window.srcEnds, [&](auto visit) {
@@ -50,11 +69,20 @@ template <MorphOp Op, typename T, int Channels, Shape S>
       });
     });
   };
-  for (i64 y = 0; y < window.height; y += 2) {
-    const i64 rows = std::min<i64>(window.height - y, 2);
-    const i64 done =
-        rows == 2 ? TwoRows<Op, T, Channels, S>(window.src.From(0, y), window.dst.From(0, y), window.length) : 0;
-    for (i64 k = 0; k < rows; ++k) finishRow(y + k, done);
+  for (i64 y = 0; y < window.height;) {
+    const i64 rows = window.height - y >= 4 ? 4 : std::min<i64>(window.height - y, 2);
+    const auto several = [&](auto n) {
+      return SeveralRows<decltype(n)::value, Op, T, Channels, S>(window.src.From(0, y), window.dst.From(0, y),
+                                                                 ElementsToAlignment(window.dst[y], sizeof(Vector<T>)),
+                                                                 window.length);
+    };
+    const i64 done = rows == 4   ? several(std::integral_constant<int, 4>{})
+                     : rows == 2 ? several(std::integral_constant<int, 2>{})
+                                 : 0;
+    for (i64 k = 0; k < rows; ++k) {
+      if (done < window.length) finishRow(y + k, done);
+    }
+    y += rows;
   }
 }
 
