@@ -99,9 +99,8 @@ template <int Count, Lines Rule>
 [[gnu::flatten]] void Spread(u32* cells, i64 pitch, LevelQueues& queues) {
   constexpr int kCompared = static_cast<int>(Rule);
   const auto offsets = NeighbourOffsets(pitch);
-  while (!queues.IsEmpty()) {
-    const auto [pixel, level] = queues.Pop();
-    queues.PrefetchNext(level, cells, pitch);
+  while (const auto popped = queues.Pop(cells, pitch, 1)) {
+    const auto [pixel, level] = *popped;
     const Neighbours around = NeighboursOf<std::max(Count, kCompared)>(cells + pixel, pitch);
     u16 labels[8], differences[8];
     Store(labels, around.labels);

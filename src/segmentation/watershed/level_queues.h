@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <optional>
 
 #include "core/types.h"
 
@@ -38,28 +39,25 @@ class LevelQueues {
     occupied_[level / 64] |= u64{1} << level % 64;
   }
 
-  // The pixel that has waited longest at the lowest level.
-  VYX_INLINE Entry Pop() {
+  // The pixel that has waited longest at the lowest level, if any. The caches are asked for the rows within `reach` of
+  // the pixel two places behind it, whose link the last pop asked for.
+  template <typename Cell>
+  VYX_INLINE std::optional<Entry> Pop(const Cell* cells, i64 pitch, int reach) {
     u32 word = 0;
-    while (occupied_[word] == 0) ++word;
+    while (occupied_[word] == 0)
+      if (++word == kLevels / 64) return std::nullopt;
     const u32 level = word * 64 + std::countr_zero(occupied_[word]);
     const u32 pixel = head_[level], next = links_[pixel];
     head_[level] = next;
     if (next == pixel) {
       tail_[level] = &head_[level];
       occupied_[word] &= occupied_[word] - 1;
+    } else {
+      const u32 after = links_[next];
+      __builtin_prefetch(&links_[after]);
+      for (int row = -reach; row <= reach; ++row) __builtin_prefetch(cells + after + row * pitch);
     }
-    __builtin_prefetch(&links_[next]);
-    return {pixel, level};
-  }
-
-  // Asks for the three rows around the pixel that follows the one just popped.
-  template <typename Cell>
-  VYX_INLINE void PrefetchNext(u32 level, const Cell* cells, i64 pitch) const {
-    const Cell* const next = cells + head_[level];
-    __builtin_prefetch(next - pitch);
-    __builtin_prefetch(next);
-    __builtin_prefetch(next + pitch);
+    return Entry{pixel, level};
   }
 
  private:

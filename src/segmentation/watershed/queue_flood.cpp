@@ -21,26 +21,30 @@ struct Basins {
   i64 pitch;
   u16 line;
 
+  // The labels of the neighbours, one in each lane, in the order of NeighbourOffsets. The lanes that are not looked at
+  // hold 0.
+  template <int Neighbours>
+  VYX_INLINE U16x8 LabelsAround(i64 pixel) const {
+    const auto offsets = NeighbourOffsets(pitch);
+    const auto label = [&](int i) { return static_cast<i16>(i < Neighbours ? cells[pixel + offsets[i]].label : 0); };
+    return _mm_setr_epi16(label(0), label(1), label(2), label(3), label(4), label(5), label(6), label(7));
+  }
+
   // A bit for each unlabelled neighbour.
   template <int Neighbours>
   VYX_INLINE u32 Unlabelled(i64 pixel) const {
-    const auto offsets = NeighbourOffsets(pitch);
-    u32 bits = 0;
-    Unroll<Neighbours>([&](auto i) { bits |= u32{cells[pixel + offsets[i]].label == 0} << i; });
-    return bits;
+    return LaneBits(Equal(LabelsAround<Neighbours>(pixel), Splat<u16>(0))) & LowBits(Neighbours);
   }
 
-  // The label on which the labelled neighbours agree; the line value if they do not, or if there is none.
+  // The label on which the labelled neighbours agree; the line value if they do not, or if there is none. The least
+  // and the greatest label agree exactly when all do.
   template <int Neighbours>
   VYX_INLINE u16 AgreedLabel(i64 pixel) const {
-    const auto offsets = NeighbourOffsets(pitch);
-    u32 anyHas = 0, allHave = ~0u;
-    Unroll<Neighbours>([&](auto i) {
-      const u32 label = cells[pixel + offsets[i]].label, counts = -u32{label - 1 < line - 1u};
-      anyHas |= label & counts;
-      allHave &= label | ~counts;
-    });
-    return anyHas == allHave ? static_cast<u16>(anyHas) : line;
+    const U16x8 labels = LabelsAround<Neighbours>(pixel), all = Splat<u16>(0xFFFF);
+    const U16x8 ignored = Equal(labels, Splat<u16>(0)) | Equal(labels, Splat(line));
+    const auto least = [](U16x8 values) { return static_cast<u16>(_mm_cvtsi128_si32(_mm_minpos_epu16(values))); };
+    const u16 lowest = least(labels | ignored), highest = static_cast<u16>(~least((labels ^ all) | ignored));
+    return lowest == highest ? lowest : line;
   }
 
   bool TouchesOtherLabel(i64 pixel, Lines lines) const {
@@ -67,9 +71,10 @@ void Seed(const Basins basins, ImageSize roi, Lines lines, LevelQueues& queues) 
 template <int Neighbours, Lines Rule>
 [[gnu::flatten]] void Spread(const Basins basins, LevelQueues& queues) {
   const auto offsets = NeighbourOffsets(basins.pitch);
-  while (!queues.IsEmpty()) {
-    const auto [pixel, level] = queues.Pop();
-    queues.PrefetchNext(level, basins.cells, basins.pitch);
+  // A pixel that the line rule labels looks at its own neighbours, two rows from the popped one.
+  constexpr int kReach = Rule == Lines::kNone ? 1 : 2;
+  while (const auto popped = queues.Pop(basins.cells, basins.pitch, kReach)) {
+    const auto [pixel, level] = *popped;
     for (u32 open = basins.Unlabelled<Neighbours>(pixel); open != 0; open &= open - 1) {
       const i64 reached = pixel + offsets[std::countr_zero(open)];
       Cell& cell = basins.cells[reached];
