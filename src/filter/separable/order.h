@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "core/sum_orders.h"
 #include "core/types.h"
 
 namespace vyx {
@@ -50,46 +51,19 @@ constexpr Order TapOrder(i64 length) {
   return {length == 3 ? Grouping::kChainOf3 : length == 5 ? Grouping::kChainOf5 : Grouping::kChain};
 }
 
-// The sums below take q(k), which gives product k of n as a float or as any block of floats.
-
-// sum + q(first) + q(first + stride) + ..., short of `end`.
-template <typename Value, typename Product>
-VYX_INLINE Value AddEach(Value sum, Product q, i64 first, i64 end, i64 stride = 1) {
-  for (i64 k = first; k < end; k += stride) sum += q(k);
-  return sum;
-}
-
-// Lane j sums every Lanes-th product from j on. The lanes are folded in halves, and the products that fill no whole
-// round of them follow one by one.
-template <int Lanes, typename Product>
-VYX_INLINE auto SumInLanes(Product q, i64 n) {
-  using Value = decltype(q(0));
-  const i64 whole = n & -Lanes;
-  const auto lane = [&](int j) {
-    if constexpr (Lanes == 4) {
-      return AddEach(Value{}, q, j, whole, 4);
-    } else {
-      return AddEach(Value{}, q, j, whole, 8) + AddEach(Value{}, q, j + 4, whole, 8);
-    }
-  };
-  const Value even = lane(0) + lane(2), odd = lane(1) + lane(3);
-  return AddEach(even + odd, q, whole, n);
-}
+// The sums below, like those of core/sum_orders.h, take q(k), which gives product k of n as a float or as any block
+// of floats.
 
 // Four products at a time, then the rest from the last one backward.
 template <bool InPairs, typename Product>
 VYX_INLINE auto SumInChunks(Product q, i64 n) {
-  decltype(q(0)) sum = {};
-  const i64 whole = n & -4;
-  for (i64 k = 0; k < whole; k += 4) {
+  return SumGroupsThenBackward<4>(q, n, [&](auto sum, i64 k) {
     if constexpr (InPairs) {
-      sum += (q(k) + q(k + 2)) + (q(k + 1) + q(k + 3));
+      return sum + ((q(k) + q(k + 2)) + (q(k + 1) + q(k + 3)));
     } else {
-      sum = ((sum + q(k)) + (q(k + 1) + q(k + 2))) + q(k + 3);
+      return ((sum + q(k)) + (q(k + 1) + q(k + 2))) + q(k + 3);
     }
-  }
-  for (i64 k = n - 1; k >= whole; --k) sum += q(k);
-  return sum;
+  });
 }
 
 // Two runs of products: those before `wrap`, where a ring of lines ends, and the others. Each run adds the sum of its
