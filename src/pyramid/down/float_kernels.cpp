@@ -7,7 +7,9 @@ namespace vyx::pyramid {
 namespace {
 
 // Pixel x of the row is pixel x + radius of the line. With a stride of 2 the line's even pixels come first and its odd
-// ones after them, so that the samples of neighbouring results are neighbours too.
+// ones after them, so that the samples of neighbouring results are neighbours too. Single floats are dealt to the
+// halves by whole vectors, so each half starts its dealt pixels on a vector: a store across two cache lines costs
+// twice.
 struct Line {
   float* first;
   i64 oddOffset, radius, channels, shift;
@@ -17,7 +19,11 @@ struct Line {
         oddOffset((f.width / 2 + f.radius + 1) * f.channels + kDownBlock),
         radius(f.radius),
         channels(f.channels),
-        shift(f.stride - 1) {}
+        shift(f.stride - 1) {
+    if (channels != 1 || shift == 0) return;
+    oddOffset = AlignUp(oddOffset, 8) + (radius & 1);
+    first += (8 - (radius + 1) / 2 % 8) % 8;
+  }
 
   float* operator()(i64 x) const {
     return first + ((x + radius) & shift) * oddOffset + ((x + radius) >> shift) * channels;
@@ -156,12 +162,12 @@ void PyramidDownFilterRow(const DownFilter<float>& filter, const float* src, flo
   PyramidDownFilterGeneral_32f_C3R(row, width, radius);
 }
 
-void PyramidDownFilterColumns(const DownFilter<float>& filter, i64 centre) {
-  if (filter.radius == 1) return SumColumns(filter, centre, 0, filter.Length(), kInOrder3);
-  if (filter.radius > 2) return SumColumns(filter, centre, 0, filter.Length(), kInOrder);
+void PyramidDownFilterColumns(const DownFilter<float>& filter, i64 centre, float* dst) {
+  if (filter.radius == 1) return SumColumns(filter, centre, 0, filter.Length(), kInOrder3, dst);
+  if (filter.radius > 2) return SumColumns(filter, centre, 0, filter.Length(), kInOrder, dst);
   const i64 paired = filter.Kept(filter.width * filter.channels / 16 * 16);
-  SumColumns(filter, centre, 0, paired, kOuterLast5);
-  SumColumns(filter, centre, paired, filter.Length(), kTwoByTwo5);
+  SumColumns(filter, centre, 0, paired, kOuterLast5, dst);
+  SumColumns(filter, centre, paired, filter.Length(), kTwoByTwo5, dst);
 }
 
 }  // namespace vyx::pyramid

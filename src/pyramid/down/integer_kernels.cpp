@@ -49,6 +49,17 @@ i64 PairUp(const T* src, i64 length, i64 channels, i64 stride, i16* pairs) {
       PrefetchAhead(src + x, Whole<16>{});
       Unroll<2>([&](int i) { Store(pairs + x + 8 * i, LoadWords(src + x + 8 * i)); });
     }
+  } else if constexpr (kIs<T, u8>) {
+    // Four pixel pairs, 24 bytes, widen into three whole vectors of pairs, each from one load.
+    const auto widen = [&](i64 from, __m128i order) {
+      return _mm_shuffle_epi8(LoadBits(src + from, Whole<16>{}), order);
+    };
+    for (; x + 24 <= length; x += 24) {
+      PrefetchAhead(src + x, Whole<24>{});
+      Store(pairs + x, widen(x, _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, 6, -1, 9, -1)));
+      Store(pairs + x + 8, widen(x + 4, _mm_setr_epi8(3, -1, 6, -1, 4, -1, 7, -1, 8, -1, 11, -1, 9, -1, 12, -1)));
+      Store(pairs + x + 16, widen(x + 8, _mm_setr_epi8(6, -1, 9, -1, 10, -1, 13, -1, 11, -1, 14, -1, 12, -1, 15, -1)));
+    }
   } else {
     for (; x + 26 <= length; x += 24) {
       PrefetchAhead(src + x, Whole<24>{});
@@ -106,15 +117,20 @@ template <typename T, int Radius>
 
 // Whole groups of eight source elements round ties to even; the rest of the row rounds them up, from tailSum(x).
 template <typename T>
-void RoundColumns(const DownFilter<T>& f, i64 centre, auto sum, auto tailSum) {
-  const i64 grouped = f.Kept(f.width * f.channels / 8 * 8);
-  SumColumns(f, centre, 0, grouped, [=](const auto& window) {
-    constexpr float kScale = ScalePow2_32f(kColumnShift<T>);
-    const DownBlock scaled = ClampTo<Smoothed<T>>(kScale * sum(window));
-    return DownBlock::Of([&](int i) { return _mm256_round_ps(scaled.vectors[i], _MM_FROUND_CUR_DIRECTION); });
-  });
-  for (i64 x = grouped; x < f.Length(); ++x)
+void RoundColumns(const DownFilter<T>& f, i64 centre, T* dst, auto sum, auto tailSum) {
+  const i64 grouped = f.Kept(f.width * f.channels / 8 * 8), length = f.Length();
+  SumColumns(
+      f, centre, 0, grouped,
+      [=](const auto& window) {
+        constexpr float kScale = ScalePow2_32f(kColumnShift<T>);
+        const DownBlock scaled = ClampTo<Smoothed<T>>(kScale * sum(window));
+        return DownBlock::Of([&](int i) { return _mm256_round_ps(scaled.vectors[i], _MM_FROUND_CUR_DIRECTION); });
+      },
+      dst);
+  for (i64 x = grouped; x < length; ++x)
     f.work.line[x] = Saturate<Smoothed<T>>((tailSum(x) + (1 << (kColumnShift<T> - 1))) >> kColumnShift<T>);
+  const float* const tail = f.work.line + grouped;
+  if (dst != nullptr && grouped < length) StoreRow(dst + grouped, length - grouped, tail);
 }
 
 }  // namespace
@@ -127,16 +143,16 @@ void PyramidDownFilterRow(const DownFilter<T>& filter, const T* src, float* dst,
 }
 
 template <typename T>
-void PyramidDownFilterColumns(const DownFilter<T>& filter, i64 centre) {
+void PyramidDownFilterColumns(const DownFilter<T>& filter, i64 centre, T* dst) {
   const RowRing<float>& ring = filter.work.ring;
   const auto withTruncatedTail = [&](auto sum) {
-    RoundColumns(filter, centre, sum, [&](i64 x) {
+    RoundColumns(filter, centre, dst, sum, [&](i64 x) {
       return static_cast<i64>(sum(Window{filter.taps, filter.radius, [&](i64 d) { return ring[centre + d][x]; }}));
     });
   };
   if (filter.radius == 1) return withTruncatedTail(kPaired3);
   if (filter.radius == 2) return withTruncatedTail(kCentreLast5);
-  RoundColumns(filter, centre, kOutwards, [&](i64 x) {
+  RoundColumns(filter, centre, dst, kOutwards, [&](i64 x) {
     i64 exact = 0;
     for (i64 d = -filter.radius; d <= filter.radius; ++d)
       exact += filter.taps[d] * static_cast<i64>(ring[centre + d][x]);
@@ -146,7 +162,7 @@ void PyramidDownFilterColumns(const DownFilter<T>& filter, i64 centre) {
 
 template void PyramidDownFilterRow(const DownFilter<u8>&, const u8*, float*, bool);
 template void PyramidDownFilterRow(const DownFilter<u16>&, const u16*, float*, bool);
-template void PyramidDownFilterColumns(const DownFilter<u8>&, i64);
-template void PyramidDownFilterColumns(const DownFilter<u16>&, i64);
+template void PyramidDownFilterColumns(const DownFilter<u8>&, i64, u8*);
+template void PyramidDownFilterColumns(const DownFilter<u16>&, i64, u16*);
 
 }  // namespace vyx::pyramid

@@ -2,12 +2,15 @@
 //
 // Both leave floats for every pixel type. For 8u and 16u these are whole numbers, and the column pass gives eight times
 // the smoothed value. When the layer halves the image, only the even columns are computed and they lie side by side;
-// how a column is summed and rounded still goes by its place in the source.
+// how a column is summed and rounded still goes by its place in the source. Those rows need no resampling, so the
+// column pass finishes them straight into the destination.
 #pragma once
 
 #include <bit>
 
+#include "core/blocks.h"
 #include "core/border.h"
+#include "core/float_block.h"
 #include "pyramid/down/state.h"
 
 namespace vyx::pyramid {
@@ -36,10 +39,11 @@ template <typename T>
 void PyramidDownFilterRow(const DownFilter<T>& filter, const T* src, float* dst, bool belowImage);
 void PyramidDownFilterRow(const DownFilter<float>& filter, const float* src, float* dst, bool belowImage);
 
-// Sums the ring around slot `centre` into the line.
+// Sums the ring around slot `centre` into the line, or, finished, into `dst` where that is not null: a destination row
+// of filter.Length() elements.
 template <typename T>
-void PyramidDownFilterColumns(const DownFilter<T>& filter, i64 centre);
-void PyramidDownFilterColumns(const DownFilter<float>& filter, i64 centre);
+void PyramidDownFilterColumns(const DownFilter<T>& filter, i64 centre, T* dst);
+void PyramidDownFilterColumns(const DownFilter<float>& filter, i64 centre, float* dst);
 
 // Smooths and halves in one go, with an arithmetic of its own.
 void PyramidDownFilter5Decimate2_8u_C1R(const DownFilter<u8>& filter, Rows<const u8> src, i64 height, Rows<u8> dst);
@@ -51,6 +55,31 @@ template <typename T>
 inline constexpr int kColumnShift = kIs<T, u8> ? 15 : 11;
 template <typename T>
 using Smoothed = std::conditional_t<kIs<T, u8>, i16, i32>;
+
+// A smoothed value as the destination holds it. The integer types lose their three fraction bits, rounding half up, as
+// StoreFromFloat truncates.
+template <typename T>
+VYX_INLINE F32x8 Finished(F32x8 smoothed) {
+  if constexpr (kIs<T, float>) {
+    return smoothed;
+  } else {
+    return smoothed * 0.125f + 0.5f;
+  }
+}
+
+// Stores smoothed values, finished.
+template <typename T, typename Values>
+[[gnu::flatten]] void StoreRow(T* dst, i64 length, Values values) {
+  ForEachOverlappingBlock<8>(length, [=](i64 x, auto lanes) {
+    PrefetchAhead(dst + x, lanes);
+    StoreFromFloat<Rounding::kTowardZero>(dst + x, Finished<T>(values(x, lanes)), lanes);
+  });
+}
+
+template <typename T>
+void StoreRow(T* dst, i64 length, const float* smoothed) {
+  StoreRow(dst, length, [=](i64 x, auto lanes) { return Load(smoothed + x, lanes); });
+}
 
 // 2^-n, which is infinite or zero where a float cannot hold it.
 constexpr float ScalePow2_32f(int n) {

@@ -48,37 +48,32 @@ class PyramidDownFilter {
       : filter_(filter), src_(src), height_(height), large_(large), next_(-filter.radius) {}
 
   const float* Row(i64 y) {
-    const i64 centre = AdvanceRing(filter_.work.ring, height_, y, next_, [&](i64 row, float* slot, bool belowImage) {
-      if (large_) return PyramidDownFilterRow(filter_, src_[row], slot, belowImage);
-      PyramidDownFilterSmall<T>::Row(filter_, src_[row], slot);
-    });
-    large_ ? PyramidDownFilterColumns(filter_, centre) : PyramidDownFilterSmall<T>::Columns(filter_, centre);
+    const i64 centre = Advance(y);
+    large_ ? PyramidDownFilterColumns(filter_, centre, static_cast<T*>(nullptr))
+           : PyramidDownFilterSmall<T>::Columns(filter_, centre);
     return filter_.work.line;
   }
 
+  // Row y as the destination holds it: `length` elements, which on the large route are filter.Length().
+  void Finish(i64 y, T* dst, i64 length) {
+    if (!large_) return StoreRow(dst, length, Row(y));
+    PyramidDownFilterColumns(filter_, Advance(y), dst);
+  }
+
  private:
+  i64 Advance(i64 y) {
+    return AdvanceRing(filter_.work.ring, height_, y, next_, [&](i64 row, float* slot, bool belowImage) {
+      if (large_) return PyramidDownFilterRow(filter_, src_[row], slot, belowImage);
+      PyramidDownFilterSmall<T>::Row(filter_, src_[row], slot);
+    });
+  }
+
   const DownFilter<T>& filter_;
   Rows<const T> src_;
   i64 height_;
   bool large_;
   i64 next_;
 };
-
-// Stores smoothed values, which for the integer types lose their three fraction bits, rounding half up.
-template <typename T, typename Values>
-[[gnu::flatten]] void StoreRow(T* dst, i64 length, Values values) {
-  ForEachOverlappingBlock<8>(length, [=](i64 x, auto lanes) {
-    PrefetchAhead(dst + x, lanes);
-    F32x8 value = values(x, lanes);
-    if constexpr (!kIs<T, float>) value = value * 0.125f + 0.5f;
-    StoreFromFloat<Rounding::kTowardZero>(dst + x, value, lanes);
-  });
-}
-
-template <typename T>
-void StoreRow(T* dst, i64 length, const float* smoothed) {
-  StoreRow(dst, length, [=](i64 x, auto lanes) { return Load(smoothed + x, lanes); });
-}
 
 VYX_INLINE F32x8 Truncate(F32x8 value) { return _mm256_round_ps(value, _MM_FROUND_TO_ZERO); }
 VYX_INLINE F32x4 Truncate(F32x4 value) { return _mm_round_ps(value, _MM_FROUND_TO_ZERO); }
@@ -110,7 +105,7 @@ struct SamplePosition {
 // For a filter that keeps only the even columns.
 template <typename T>
 void PyramidDownDecimate2(PyramidDownFilter<T>& smoothed, Rows<T> dst, i64 length, i64 height) {
-  for (i64 y = 0; y < height; ++y) StoreRow(dst[y], length, smoothed.Row(2 * y));
+  for (i64 y = 0; y < height; ++y) smoothed.Finish(2 * y, dst[y], length);
 }
 
 // float(first + i) in lane i, as a scalar conversion rounds it.

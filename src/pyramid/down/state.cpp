@@ -35,7 +35,8 @@ struct WorkShape {
     ringRow = line = resampledRow = ByteCount(roi.width) * channels;
     if (!IsLarge(roi, kernelSize)) return;
     ringRow = AlignUp(ringRow + kDownBlock, 8);
-    line = AlignUp(line + (i64{kernelSize} + 3) * channels + 2 * kDownBlock, 8);
+    // The line has room to start both halves of a halved row on a vector.
+    line = AlignUp(line + (i64{kernelSize} + 3) * channels + 3 * kDownBlock, 8);
   }
 
   ByteCount Floats(int kernelSize) const { return kernelSize * ringRow + line + 2 * resampledRow; }

@@ -111,21 +111,38 @@ inline constexpr auto kPairsInFourLanes = [](const auto& w) {
   return AddPairsOutwards(w, w.Centre() + ((lane(1) + lane(3)) + (lane(2) + lane(4))), grouped);
 };
 
-// Writes sum(window) for the elements from .. to - 1, in whole blocks: spans go from left to right, and each overwrites
-// what the one before wrote too many. rowAt(d) is the row of the samples at distance d.
-template <typename K, typename RowAt, typename Sum>
-[[gnu::noinline, gnu::flatten]] void SumSpan(const K* taps, i64 radius, RowAt rowAt, float* __restrict dst, i64 from,
+// Writes sum(window) for the elements from .. to - 1 into a work row, in whole blocks: spans go from left to right, and
+// each overwrites what the one before wrote too many. rowAt(d) is the row of the samples at distance d.
+//
+// Into a destination row (kExact), the values go as T, and the last block stops at `to`.
+template <bool kExact = false, typename K, typename RowAt, typename T, typename Sum>
+[[gnu::noinline, gnu::flatten]] void SumSpan(const K* taps, i64 radius, RowAt rowAt, T* __restrict dst, i64 from,
                                              i64 to, Sum sum) {
-  for (i64 x = from; x < to; x += kDownBlock) {
+  const auto block = [&](i64 x, auto lanes) {
     const Window window{taps, radius, [&](i64 d) { return LoadAsFloat(rowAt(d) + x, Whole<kDownBlock>{}); }};
-    StoreFromFloat(dst + x, sum(window), Whole<kDownBlock>{});
+    if constexpr (kExact) PrefetchAhead(dst + x, lanes);
+    StoreFromFloat<Rounding::kTowardZero>(dst + x, sum(window), lanes);
+  };
+  i64 x = from;
+  for (; x + kDownBlock <= to; x += kDownBlock) block(x, Whole<kDownBlock>{});
+  if (x >= to) return;
+  if constexpr (kExact) {
+    block(x, Partial<kDownBlock>{static_cast<int>(to - x)});
+  } else {
+    block(x, Whole<kDownBlock>{});
   }
 }
 
+// Column passes write the work line, or, where `finished` is not null, that destination row.
 template <typename T, typename Sum>
-void SumColumns(const DownFilter<T>& filter, i64 centre, i64 from, i64 to, Sum sum) {
+void SumColumns(const DownFilter<T>& filter, i64 centre, i64 from, i64 to, Sum sum, T* finished) {
   const auto rowAt = [ring = filter.work.ring, centre](i64 d) { return ring.Beside(centre, d); };
-  SumSpan(filter.taps, filter.radius, rowAt, filter.work.line, from, to, sum);
+  if (finished == nullptr) return SumSpan(filter.taps, filter.radius, rowAt, filter.work.line, from, to, sum);
+  const auto finish = [&](const auto& window) {
+    const DownBlock smoothed = sum(window);
+    return DownBlock::Of([&](int i) { return Finished<T>(smoothed.vectors[i]); });
+  };
+  SumSpan<true>(filter.taps, filter.radius, rowAt, finished, from, to, finish);
 }
 
 }  // namespace vyx::pyramid
