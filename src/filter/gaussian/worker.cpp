@@ -124,12 +124,11 @@ void FilterStrip(Rows<const T> src, Rows<T> dst, ImageSizeL roi, BorderType bord
 // narrow. A strip stays several kernels wide: its sides then reach no border, and little is widened twice.
 //
 // Short rings gain little from strips, but two of them leave room in the buffer for a ring one row taller, which lets
-// the column kernel make two rows at a time. As measured, that pays for reading the source in halves only for bytes of
-// one channel.
+// the column kernel make two rows at a time. As measured, that pays for reading the source in halves only for bytes.
 template <typename T>
 i64 StripCount(i64 width, i64 kernelSize, int channels) {
   constexpr i64 kRingBytes = 32 << 10;
-  if (kernelSize <= 5) return sizeof(T) == 1 && channels == 1 && width >= 8 * kernelSize ? 2 : 1;
+  if (kernelSize <= 5) return sizeof(T) == 1 && width >= 8 * kernelSize ? 2 : 1;
   const i64 stripWidth = kRingBytes / (kernelSize * channels * kSizeOf<float>);
   return stripWidth < 4 * kernelSize ? 1 : DivideRoundingUp(width, stripWidth);
 }
