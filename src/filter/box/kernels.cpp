@@ -7,6 +7,7 @@
 #include "filter/box/kernels.h"
 
 #include <array>
+#include <utility>
 
 #include "core/scratch.h"
 #include "filter/box/row_sums.h"
@@ -37,18 +38,44 @@ float ReciprocalOfArea(ImageSize mask) {
   return 1.0f / (static_cast<float>(mask.height) * static_cast<float>(mask.width));
 }
 
+// Adds the sums of window row y, a row of the first window but its last, to the totals of columns begin .. end - 1.
+template <typename RowSums>
+VYX_INLINE void GatherRow(const Job& job, i64 y, RowSums& row, i64 begin, i64 end) {
+  float* const totals = job.Slot(job.mask.height - 1);
+  float* const kept = job.Slot(y);  // may be the totals, which are therefore stored last
+  ForEachBlock<RowSums::kBlock>(end - begin, [&](i64 i, auto lanes) {
+    const i64 x = begin + i;
+    const F32x8 sums = row.Next(x, lanes), total = y == 0 ? sums : Load(totals + x, lanes) + sums;
+    Store(kept + x, sums, lanes);
+    Store(totals + x, total, lanes);
+  });
+}
+
+// Finishes columns begin .. end - 1 of output row y with the sums of the window row that enters.
+template <typename RowSums>
+VYX_INLINE void EmitRow(const Job& job, i64 y, RowSums& row, i64 begin, i64 end, float scale) {
+  const i64 entering = y + job.mask.height - 1;
+  // Any of these may be the same row. Both loads come first, and of the stores the later one counts.
+  const float* const leaving = job.Slot(y);
+  float* const totals = job.Slot(entering);
+  float* const nextTotals = job.Slot(entering + 1);
+  float* const out = job.dst[y];
+  ForEachBlock<RowSums::kBlock>(end - begin, [&](i64 i, auto lanes) {
+    const i64 x = begin + i;
+    const F32x8 sums = row.Next(x, lanes), total = Load(totals + x, lanes) + sums;
+    const F32x8 nextTotal = total - Load(leaving + x, lanes);
+    Store(totals + x, sums, lanes);
+    Store(nextTotals + x, nextTotal, lanes);
+    Store(out + x, total * scale, lanes);
+  });
+}
+
 // Adds rows begin .. end - 1 of the first window to the totals.
 template <typename RowSums>
 [[gnu::flatten]] void GatherRows(const Job& job, i64 begin, i64 end) {
-  float* const totals = job.Slot(job.mask.height - 1);
   for (i64 y = begin; y < end; ++y) {
-    float* const kept = job.Slot(y);  // may be the totals, which are therefore stored last
     RowSums row(job.window[y], job.mask.width);
-    ForEachBlock<RowSums::kBlock>(job.roi.width, [&](i64 x, auto lanes) {
-      const F32x8 sums = row.Next(x, lanes), total = y == 0 ? sums : Load(totals + x, lanes) + sums;
-      Store(kept + x, sums, lanes);
-      Store(totals + x, total, lanes);
-    });
+    GatherRow(job, y, row, 0, job.roi.width);
   }
 }
 
@@ -56,20 +83,8 @@ template <typename RowSums>
 template <typename RowSums>
 [[gnu::flatten]] void EmitRows(const Job& job, float scale) {
   for (i64 y = 0; y < job.roi.height; ++y) {
-    const i64 entering = y + job.mask.height - 1;
-    // Any of these may be the same row. Both loads come first, and of the stores the later one counts.
-    const float* const leaving = job.Slot(y);
-    float* const totals = job.Slot(entering);
-    float* const nextTotals = job.Slot(entering + 1);
-    float* const out = job.dst[y];
-    RowSums row(job.window[entering], job.mask.width);
-    ForEachBlock<RowSums::kBlock>(job.roi.width, [&](i64 x, auto lanes) {
-      const F32x8 sums = row.Next(x, lanes), total = Load(totals + x, lanes) + sums;
-      const F32x8 nextTotal = total - Load(leaving + x, lanes);
-      Store(totals + x, sums, lanes);
-      Store(nextTotals + x, nextTotal, lanes);
-      Store(out + x, total * scale, lanes);
-    });
+    RowSums row(job.window[y + job.mask.height - 1], job.mask.width);
+    EmitRow(job, y, row, 0, job.roi.width, scale);
   }
 }
 
@@ -134,14 +149,86 @@ Kernel WidthKernelFor(ImageSizeL roi, ImageSize mask) {
 
 // ---- The general kernel
 
-void FilterRowsAlone(const Job& job) {
-  const float scale = ReciprocalOfArea(job.mask);
-  for (i64 y = 0; y < job.roi.height; ++y) {
-    const float* const row = job.window[y];
-    float* const out = job.dst[y];
-    RunningSum sum(row, job.mask.width);
-    for (i64 x = 0; x < job.roi.width; ++x) out[x] = sum.Slide(row[x + job.mask.width - 1], row[x]) * scale;
+// A running sum along a row is one long chain of additions, each waiting for the last. So rows are summed a group at a
+// time, side by side, and their sums wait on the stack, a stretch of columns at a time, to go down the columns. Each
+// column still sees the same operations in the same order. For a separate destination only: in place, a row that is
+// written could be read again.
+constexpr int kRowsSideBySide = 8;
+constexpr i64 kColumnsAtATime = 256;
+
+// Row sums that wait on the stack, for the columns from `begin` on.
+class StoredSums {
+ public:
+  static constexpr int kBlock = 8;
+
+  VYX_INLINE StoredSums(const float* sums, i64 begin) : sums_(sums), begin_(begin) {}
+
+  VYX_INLINE F32x8 Next(i64 x, auto lanes) const { return Load(sums_ + (x - begin_), lanes); }
+
+ private:
+  const float* sums_;
+  i64 begin_;
+};
+
+// Slides the running sums of window rows first .. first + Count - 1 over columns begin .. end - 1, and hands each sum
+// of row first + k to sink(k, x, sum).
+template <int Count, typename Sink>
+VYX_INLINE void SlideSideBySide(const Job& job, std::array<RunningSum, Count>& sums, i64 first, i64 begin, i64 end,
+                                Sink sink) {
+  const i64 last = job.mask.width - 1;
+  std::array<const float*, Count> rows;
+  Unroll<Count>([&](auto k) { rows[k] = job.window[first + k]; });
+  for (i64 x = begin; x < end; ++x)
+    Unroll<Count>([&](auto k) { sink(k, x, sums[k].Slide(rows[k][x + last], rows[k][x])); });
+}
+
+// The running sums of window rows first .. first + Count - 1.
+template <int Count, std::size_t... K>
+std::array<RunningSum, Count> RunningSumsOf(const Job& job, i64 first, std::index_sequence<K...> /*rows*/) {
+  return {RunningSum(job.window[first + static_cast<i64>(K)], job.mask.width)...};
+}
+
+template <int Count>
+[[gnu::flatten]] void FilterRowGroup(const Job& job, i64 first, float scale) {
+  auto sums = RunningSumsOf<Count>(job, first, std::make_index_sequence<Count>{});
+
+  // A window one row high leaves each row sum as it is.
+  if (job.mask.height == 1) {
+    std::array<float*, Count> outs;
+    Unroll<Count>([&](auto k) { outs[k] = job.dst[first + k]; });
+    SlideSideBySide<Count>(job, sums, first, 0, job.roi.width,
+                           [&](int k, i64 x, float sum) { outs[k][x] = sum * scale; });
+    return;
   }
+
+  alignas(32) float stored[Count][kColumnsAtATime];
+  for (i64 begin = 0; begin < job.roi.width; begin += kColumnsAtATime) {
+    const i64 end = std::min(begin + kColumnsAtATime, job.roi.width);
+    SlideSideBySide<Count>(job, sums, first, begin, end, [&](int k, i64 x, float sum) { stored[k][x - begin] = sum; });
+    for (int k = 0; k < Count; ++k) {
+      const i64 y = first + k;
+      StoredSums row(stored[k], begin);
+      if (y < job.mask.height - 1) {
+        GatherRow(job, y, row, begin, end);
+      } else {
+        EmitRow(job, y - (job.mask.height - 1), row, begin, end, scale);
+      }
+    }
+  }
+}
+
+using RowGroupFilter = void (*)(const Job&, i64, float);
+
+constexpr std::array<RowGroupFilter, kRowsSideBySide> kRowGroupFilters = {
+    FilterRowGroup<1>, FilterRowGroup<2>, FilterRowGroup<3>, FilterRowGroup<4>,
+    FilterRowGroup<5>, FilterRowGroup<6>, FilterRowGroup<7>, FilterRowGroup<8>,
+};
+
+void FilterRowsSideBySide(const Job& job) {
+  const float scale = ReciprocalOfArea(job.mask);
+  const i64 rows = job.roi.height + job.mask.height - 1;
+  for (i64 first = 0; first < rows; first += kRowsSideBySide)
+    kRowGroupFilters[std::min<i64>(rows - first, kRowsSideBySide) - 1](job, first, scale);
 }
 
 // A pixel has been overwritten by the time it leaves, so the first slot serves as a ring of the pixels under the mask.
@@ -188,9 +275,11 @@ void FilterColumnsAlone(const Job& job) {
 
 // Both take any mask but 1 x 1.
 void BoxMeanFilterAny_32f(const Job& job) {
-  if (job.mask.height == 1) return FilterRowsAlone(job);
+  if (job.mask.height == 1) return FilterRowsSideBySide(job);
   if (job.mask.width == 1) return FilterColumnsAlone(job);
-  BoxMeanFilterWidths<RunningSum>(job);
+  // Rows narrower than a vector are over before their chains of additions grow long.
+  if (job.roi.width < 8) return BoxMeanFilterWidths<RunningSum>(job);
+  FilterRowsSideBySide(job);
 }
 
 void BoxMeanFilterAnyInPlace_32f(const Job& job) {

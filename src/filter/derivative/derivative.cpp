@@ -1,5 +1,6 @@
 #include "filter/derivative/derivative.h"
 
+#include "core/runs.h"
 #include "core/scratch.h"
 #include "filter/derivative/kernels.h"
 #include "filter/derivative/pieces.h"
@@ -59,7 +60,7 @@ void FilterDerivBorderEngine(DerivFilterKind kind, Rows<const T> src, Rows<Deriv
 
   for (int i = 0; i < waitingCount; ++i) {
     const auto& [results, rect] = waiting[i];
-    for (int y = 0; y < rect.height; ++y) std::copy_n(results[y], rect.width, dst[rect.y + y] + rect.x);
+    for (int y = 0; y < rect.height; ++y) CopyUnchecked(results[y], dst[rect.y + y] + rect.x, rect.width);
   }
 }
 

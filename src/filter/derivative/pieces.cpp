@@ -1,8 +1,7 @@
 // The bordered copies of the pieces along the sides that are built.
 
-#include <cstring>
-
 #include "filter/derivative/pieces.h"
+#include "core/runs.h"
 
 namespace vyx {
 
@@ -18,7 +17,7 @@ Rows<const T> DerivBorderBuildRows(Rows<const T> src, ImageSize roi, BorderType 
     if (const auto readable = rows.Source(y)) {
       const T* const row = src[*readable];
       ExtendRow<1>(row, columns, &borderValue, left, insideLeft, dst);
-      std::memcpy(dst + (insideLeft - left), row + insideLeft, (insideRight - insideLeft) * sizeof(T));
+      CopyBytes(row + insideLeft, dst + (insideLeft - left), (insideRight - insideLeft) * kSizeOf<T>);
       ExtendRow<1>(row, columns, &borderValue, insideRight, right, dst + (insideRight - left));
     } else {
       std::fill_n(dst, length, borderValue);

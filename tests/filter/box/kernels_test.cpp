@@ -81,7 +81,9 @@ Image<float> RunningMean(const Image<float>& src, ImageSize mask, Floats (*rowSu
   return mean;
 }
 
-const std::vector<ImageSize> kSizes = {{1, 4}, {8, 3}, {9, 2}, {10, 5}, {11, 6}, {12, 1}, {15, 13}, {16, 3}, {39, 4}};
+// The general kernel takes columns a stretch at a time, and the width of 300 spans two.
+const std::vector<ImageSize> kSizes = {{1, 4},  {8, 3},   {9, 2},  {10, 5}, {11, 6},
+                                       {12, 1}, {15, 13}, {16, 3}, {39, 4}, {300, 1}};
 
 void ExpectBothWays(const Image<float>& src, ImageSize mask, const Image<float>& expected) {
   EXPECT_TRUE(Identical(Box(src, mask), expected)) << src.size() << ", mask " << mask;
