@@ -31,6 +31,16 @@ VYX_INLINE F32x8 LanesFrom(F32x8 a, F32x8 b) {
   return std::array{a, from1, from2, from3, from4}[First];
 }
 
+// The column pass of one mask, from the rows themselves where its stencil knows a shorter way for them.
+template <typename Mask, int Radius, typename T, typename Lanes>
+VYX_INLINE auto DownColumns(const Window<Radius, const T*>& rows, i64 x, Lanes lanes) {
+  if constexpr (requires { Mask::kDownColumns.FromBytes(rows, x, lanes); }) {
+    return Mask::kDownColumns.FromBytes(rows, x, lanes);
+  } else {
+    return Mask::kDownColumns(ColumnWindow(rows, x, lanes));
+  }
+}
+
 // Filters the first row of `src` with each of the masks, which share their loads.
 template <typename... Masks, typename T>
 [[gnu::flatten]] void FilterColumnsFirst(Rows<const T> src, std::array<StencilSum<T>*, sizeof...(Masks)> dst,
@@ -38,8 +48,7 @@ template <typename... Masks, typename T>
   constexpr int kRadius = std::max({Masks::kRadius...});
   const auto rows = Gather<kRadius>([&](int offset) { return src[offset]; });
   const auto columnPass = [&](i64 x, auto lanes) __attribute__((always_inline)) {
-    const auto window = ColumnWindow(rows, x, lanes);
-    return std::array{Masks::kDownColumns(window)...};
+    return std::array{DownColumns<Masks>(rows, x, lanes)...};
   };
   // columnsAt(offset) holds, for each mask, the column results that far from x.
   const auto rowPass = [&](i64 x, auto lanes, auto columnsAt) __attribute__((always_inline)) {

@@ -29,6 +29,7 @@ template <typename T, typename... Stencils>
   constexpr int kRadius = std::max({Stencils::kRadius...});
   const i64 width = columns.length, planeLength = PlaneLength(width);
   ForEachRowWindow<kRadius>(src, width, BorderedRow(src, columns, borderValue), [&](i64 x, auto window, auto lanes) {
+    if constexpr (kIs<T, float>) PrefetchAhead(src + x, lanes);
     i64 plane = 0;
     (Store(dst + plane++ * planeLength + x, Stencils{}(window), lanes), ...);
   });
@@ -79,6 +80,7 @@ template <typename Sum, typename Dst, typename Column, int Planes>
     }
   };
   ForEachAlignedBlock<kLanes<Dst>>(0, width, [&](i64 x, auto lanes) {
+    if constexpr (kIs<Dst, float>) PrefetchAhead(dst + x, lanes);
     if constexpr (kIs<Dst, Sum>) {
       StoreOrStream(dst + x, result(x, lanes), lanes, stores);
     } else if constexpr (kIs<decltype(lanes), Single>) {

@@ -62,6 +62,14 @@ struct Smooth3InPairs {  // 1 2 1
 struct ScharrSmooth3 {  // 3 10 3
   static constexpr int kRadius = 1, kSum = 16;
   auto operator()(const auto& p) const { return Times(3, p[-1] + p[1]) + Times(10, p[0]); }
+
+  // Eight columns of bytes, straight from their rows: (3 above + 5 centre) + (3 below + 5 centre), each from byte
+  // pairs. The sums are exact, and the same as those of the widened rows.
+  I16x8 FromBytes(const Window<1, const u8*>& rows, i64 x, Whole<8> lanes) const {
+    const __m128i centre = LoadBits(rows[0] + x, lanes), weights = _mm_set1_epi16(5 << 8 | 3);
+    return _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(LoadBits(rows[-1] + x, lanes), centre), weights),
+                         _mm_maddubs_epi16(_mm_unpacklo_epi8(LoadBits(rows[1] + x, lanes), centre), weights));
+  }
 };
 
 struct Box3 {  // 1 1 1

@@ -65,6 +65,16 @@ TYPED_TEST(Deriv, MatchesItsMaskAndForFloatsAlsoInPlace) {
   }
 }
 
+// Blocks of 0 and 255 give every mask its largest sums of either sign.
+TEST(Deriv, ByteResultsReachTheirExtremes) {
+  const auto src = MakeImage<u8>({41, 13}, 1, [](int x, int y, int) { return (x / 5 + y / 3) % 2 == 0 ? 255 : 0; });
+  for (const auto& mask : kMasks) {
+    const Image<i16> dst(src.size());
+    Filter<u8>(mask.kind, src.rows(), dst.rows(), src.size(), mask.size(), BorderReplicate);
+    EXPECT_TRUE(Near(dst, Reference<u8>(src, mask, BorderReplicate, 0), 0)) << "kind " << mask.kind;
+  }
+}
+
 TYPED_TEST(Deriv, TakesRowsStoredBottomUp) {
   const auto src = RandomByteValues<TypeParam>({21, 9});
   const Image<Derivative<TypeParam>> dst(src.size());
