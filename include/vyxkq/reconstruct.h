@@ -35,7 +35,9 @@ VYX_API Status vyxiMorphReconstructGetBufferSize(ImageSize roiSize, DataType dat
  * the mask is clipped to it first. `norm` is #NormInf for eight neighbours or #NormL1 for four.
  *
  * The time depends on the pictures: a value needs another pass each time its path turns between up and down. With NaNs
- * the call ends and succeeds, but the values are unspecified. So is the sign of a zero.
+ * the call ends and succeeds. A NaN in the marker stays, and its neighbours take it as a value beyond every mask: those
+ * beside it in its row, and with #NormL1 those above and below it too, reach their mask value and spread it as any
+ * other. Beyond that, what NaNs lead to is unspecified, and so is the sign of a zero.
  *
  * @retval StatusNullPointer     an image or the buffer is null
  * @retval StatusBadSize         the width or height is below 1

@@ -1,6 +1,7 @@
 // The one loop of flat morphology: dst[i] = the maximum or minimum of tap[i] over a sequence of taps.
 #pragma once
 
+#include "core/runs.h"
 #include "core/vector.h"
 
 namespace vyx {
@@ -77,7 +78,7 @@ constexpr i64 FoldLength(i64 length) {
   return length < kBlock ? AlignUp(length, kLanes<E>) : AlignUp(length, kBlock);
 }
 
-// Taps `stride` elements apart from `first`, and a last one at exactly `first + last`.
+// Taps `stride` elements apart from `first`, and a last one at exactly `first + last`, which is not negative.
 template <typename E>
 struct StridedTaps {
   const E* first;
@@ -97,6 +98,11 @@ struct StridedTaps {
 template <MorphOp Op, typename T>
 [[gnu::flatten, gnu::noinline]] void FoldStrided(const Element<T>* first, i64 stride, i64 last, Element<T>* dst,
                                                  i64 length, RowEnds ends, Element<T> start = kNeutral<Op, T>) {
+  // No taps: the start value, and nothing read.
+  if (last < 0) [[unlikely]] {
+    if (length > 0) SetUnchecked<Element<T>>(start, dst, length);
+    return;
+  }
   Fold<Op, T>(dst, length, start, ends, StridedTaps<Element<T>>{first, stride, last});
 }
 

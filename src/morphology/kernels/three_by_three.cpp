@@ -116,10 +116,13 @@ template <MorphOp Op>
       rowEnd(0, Partial<8>{static_cast<int>(window.length)});
       continue;
     }
-    // The ends go first, as whole vectors; the aligned vectors overwrite what is theirs.
+    // The ends go first, as whole vectors; the aligned vectors overwrite what is theirs. A vector is aligned when the
+    // index of its first element, address / 4, is a multiple of 8, which is a 32-byte boundary only for an address
+    // that is a multiple of 4.
     rowEnd(0, kWhole);
     rowEnd(window.length - 8, kWhole);
-    for (i64 x = BytesToAlignment(dst, 32) / kSizeOf<float>; x + 8 <= window.length; x += 8)
+    const i64 head = static_cast<i64>(-(reinterpret_cast<std::uintptr_t>(dst) / kSizeOf<float>)) & 7;
+    for (i64 x = head; x + 8 <= window.length; x += 8)
       Store(dst + x, fold(column(x, 2, kWhole), fold(column(x, 1, kWhole), column(x, 0, kWhole))));
   }
 }

@@ -30,7 +30,8 @@ struct MarkerRow {
   }
 
  private:
-  // A NaN offer is ignored and a NaN pixel stays. So pixels only ever rise, and the passes come to an end.
+  // A NaN offer counts as the mask, so it raises the pixel to the mask; a NaN pixel stays. So pixels only ever rise,
+  // and the passes come to an end.
   template <typename V>
   VYX_INLINE static V Raise(V pixel, V offer, V limit) {
     return Extremum<Op, T>(Extremum<Dual(Op), T>(offer, limit), pixel);

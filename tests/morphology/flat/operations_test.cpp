@@ -295,6 +295,37 @@ TEST(FlatFloats, RectanglesKeepTheirOrderOfSteps) {
   }
 }
 
+// A row's vectors begin where the index of the destination element, its address / 4, is a multiple of 8, also at an
+// address that is not a multiple of 4. Above a bottom row with a NaN in every third column, the NaN reaches the output
+// to its right inside a vector and the one to its left before and after them.
+TEST(FlatFloats, VectorsOfA3x3RowFollowTheIndexOfTheDestination) {
+  constexpr ImageSize kRoi = {16, 1};
+  const auto isNaN = [](int x) { return x % 3 == 0; };
+  for (const Operation operation : {kDilate, kErode}) {
+    const float above = operation == kDilate ? 1 : 5, bottom = operation == kDilate ? 5 : 1;
+    const auto src = MakeImage<float>(
+        kRoi, 1, [&](int x, int y, int) { return y < 1      ? above
+                                                 : isNaN(x) ? NAN
+                                                            : bottom; }, {MarginFor(0xF0, 1)});
+    const Form form = {kMembers[k32fC1], operation, false};
+    const Prepared prepared = Prepare(form, kRoi, FullMask({3, 3}));
+    for (int offset = 0; offset < 32; ++offset) {
+      const Buffer dst(kRoi.width * 4, 1, offset);
+      ASSERT_EQ(form({src.data(), src.step(), 0, dst.data(), dst.size(), 0, Widen(kRoi), BorderInMemory, nullptr,
+                      prepared.spec.data(), prepared.buffer.data()}),
+                StatusOk);
+      std::vector<float> expected;
+      for (int x = 0; x < kRoi.width; ++x) {
+        const int block = x - (offset + 4 * x) % 32 / 4;
+        const bool inBlock = block >= 0 && block + 8 <= kRoi.width;
+        expected.push_back(isNaN(inBlock ? x - 1 : x + 1) ? NAN : bottom);
+      }
+      EXPECT_EQ(Read<u32>(dst.data(), kRoi.width), Read<u32>(reinterpret_cast<const u8*>(expected.data()), kRoi.width))
+          << "destination " << offset << " bytes past a 64-byte boundary, operation " << operation;
+    }
+  }
+}
+
 // The 3x3 kernel's order follows the alignment of the rows it writes, and so the step of the intermediate image.
 TEST(FlatFloats, IntermediateRowsHaveNoGapsWithAStageSideInMemory) {
   constexpr ImageSize kRoi = {21, 12};

@@ -92,6 +92,20 @@ TEST(FlatStatuses, ComeInOrderWithNothingWritten) {
   }
 }
 
+// Of 16u, only the erosion refuses to take its source as its destination.
+TEST(FlatStatuses, SixteenBitDilationAcceptsItsSourceAsDestination) {
+  constexpr ImageSize kRoi = {4, 2};
+  for (const bool wide : {false, true}) {
+    const Form form = {kMembers[k16u], kDilate, wide};
+    const Prepared prepared = Prepare(form, kRoi, FullMask({3, 3}));
+    const Array<u16> image(8);
+    EXPECT_EQ(form({image.data(), 8, 0, image.data(), 8, 0, Widen(kRoi), BorderReplicate, nullptr, prepared.spec.data(),
+                    prepared.buffer.data()}),
+              StatusOk)
+        << "wide " << wide;
+  }
+}
+
 struct SetupCall {
   ImageSizeL roi = {8, 8}, mask = {3, 3};
   DataType type = DataType16s;

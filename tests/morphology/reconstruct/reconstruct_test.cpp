@@ -81,6 +81,39 @@ TEST(Reconstruct, EndsOnNaNs) {
   }
 }
 
+// A NaN marker stays, and is offered to its neighbours as a value beyond every mask.
+TEST(Reconstruct, NaNMarkerTakesItsNeighboursToTheirMask) {
+  const auto rowWithNaN = [](float value) {
+    std::vector<float> row(20, value);
+    row[11] = NAN;
+    return row;
+  };
+  const struct {
+    ImageSize size;
+    bool dilate;
+    NormType norm;
+    std::vector<float> mask, marker, expected;
+  } kCases[] = {
+      {{2, 1}, true, NormL1, {5, 5}, {NAN, 0}, {NAN, 5}},
+      {{2, 1}, true, NormInf, {5, 5}, {0, NAN}, {5, NAN}},
+      {{2, 1}, false, NormL1, {1, 1}, {NAN, 9}, {NAN, 1}},
+      {{1, 2}, true, NormL1, {5, 7}, {NAN, 0}, {NAN, 7}},
+      {{1, 2}, false, NormInf, {3, 2}, {9, NAN}, {3, NAN}},
+      {{20, 1}, true, NormL1, std::vector<float>(20, 5), rowWithNaN(0), rowWithNaN(5)},
+  };
+  const auto asDoubles = [](const std::vector<float>& values) {
+    return std::vector<double>(values.begin(), values.end());
+  };
+  for (const auto& c : kCases) {
+    const auto mask = ImageOf(c.size, c.mask), marker = ImageOf(c.size, c.marker);
+    Reconstruct(c.dilate, mask, marker, c.norm);
+    EXPECT_TRUE(Identical(marker, ImageOf(c.size, c.expected))) << "case " << &c - kCases;
+    const auto doubleMask = ImageOf(c.size, asDoubles(c.mask)), doubleMarker = ImageOf(c.size, asDoubles(c.marker));
+    Reconstruct(c.dilate, doubleMask, doubleMarker, c.norm);
+    EXPECT_TRUE(Identical(doubleMarker, ImageOf(c.size, asDoubles(c.expected)))) << "case " << &c - kCases << ", 64f";
+  }
+}
+
 TEST(Reconstruct, WindowOfAnySizeIsCutOffAtTheEnds) {
   const Array<u16> src({5, 1, 9, 3, 3, 7, 2}), dst(7);
   MinMaxWindowRow<kDilate>(src.data(), dst.data(), 7, 4, 3);
