@@ -88,6 +88,55 @@ Image<double> Convolve(const Image<T>& src, int k, double sigma, BorderType bord
   });
 }
 
+// The half kernel that a filter reads from its spec: the outermost tap first, the centre last.
+std::vector<float> HalfKernel(Form form, const Buffer& spec, int k, DataType type) {
+  const int block = form == Form::kWide ? 0 : type == DataType32f ? 32 * k + 32 : 16 * k + 36;
+  return Read<float>(AlignUp(spec.data() + block + 20, 64), k / 2 + 1);
+}
+
+// Kernels of nine taps and more, in single precision and in their one order of additions: the two samples at each
+// distance are added before they are weighed, the weighed pairs are added from the outermost inward and the centre
+// last; along the rows first, then down the columns. A row outside the image that takes the constant is the value
+// itself, unfiltered.
+template <typename T>
+Image<T> InOrderOfAdditions(const Image<T>& src, const std::vector<float>& t, BorderType border, const T* value) {
+  const int r = std::ssize(t) - 1, width = src.width(), channels = src.channels();
+  const auto weigh = [&](auto sample) {
+    float sum = t[0] * (sample(-r) + sample(r));
+    for (int j = 1; j < r; ++j) sum += t[j] * (sample(j - r) + sample(r - j));
+    return sum + t[r] * sample(0);
+  };
+  // Rows -r .. height + r - 1, filtered along.
+  std::vector<float> across(i64{src.height() + 2 * r} * width * channels);
+  const auto at = [&](int x, int y, int c) -> float& { return across[(i64{y + r} * width + x) * channels + c]; };
+  for (int y = -r; y < src.height() + r; ++y) {
+    const auto row = BorderRow(y, src.height(), border);
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        at(x, y, c) = !row ? static_cast<float>(value[c]) : weigh([&](int d) {
+          const auto column = BorderColumn(x + d, width, border);
+          return static_cast<float>(column ? src(*column, *row, c) : value[c]);
+        });
+      }
+    }
+  }
+  return MakeImage<T>(src.size(), channels, [&](int x, int y, int c) {
+    const float sum = weigh([&](int d) { return at(x, y + d, c); });
+    if constexpr (kIs<T, float>) return sum;
+    return std::clamp<float>(std::nearbyint(sum), kLowest<T>, kHighest<T>);
+  });
+}
+
+template <typename M, typename T>
+testing::AssertionResult FollowsTheOrderOfAdditions(Form form, const Image<T>& src, int k, BorderType border,
+                                                    const T* value, const Prepared& prepared) {
+  const Image<T> dst(src.size(), M::kChannels);
+  EXPECT_EQ(M::Filter(form, src.rows(), dst.rows(), src.size(), border, value, prepared.spec.as<FilterGaussianSpec>(),
+                      prepared.buffer.data()),
+            StatusOk);
+  return Identical(dst, InOrderOfAdditions(src, HalfKernel(form, prepared.spec, k, kDataType<T>), border, value));
+}
+
 template <typename M>
 class Gaussian : public testing::Test {};
 TYPED_TEST_SUITE(Gaussian, Members, );
@@ -110,6 +159,31 @@ TYPED_TEST(Gaussian, MatchesDirectConvolution) {
                             Convolve(src, k, sigma, border, value.data()), agree))
         << size << ", kernel " << k << ", border " << border << ", form " << static_cast<int>(form);
   }
+}
+
+// Another order of the additions changes the last bit of a float, and now and then the integer that it rounds to.
+TYPED_TEST(Gaussian, GeneralKernelsAreExactInTheirOrderOfAdditions) {
+  using T = typename TypeParam::Element;
+  constexpr int kChannels = TypeParam::kChannels;
+  auto cases = Combine(kAwkwardSizes, List(9, 13, 23), kBordersAndInMemorySides);
+  // Bytes show another order in about one pixel of 40000.
+  if constexpr (kIs<T, u8>) cases.emplace_back(ImageSize{640, 480}, 11, BorderMirror);
+  for (const auto& [size, k, border] : cases) {
+    const auto form = static_cast<Form>(RandomBetween(0, 2));
+    const auto src = RandomImage<T>(size, kChannels, {MarginFor(border, k / 2)});
+    const Array value(RandomValues<T>(kChannels));
+    const Prepared prepared = Prepare(form, size, k, RandomBetween(1.0f, 6.0f), border, kDataType<T>, kChannels);
+    ASSERT_TRUE(FollowsTheOrderOfAdditions<TypeParam>(form, src, k, border, value.data(), prepared))
+        << size << ", kernel " << k << ", border " << border << ", form " << static_cast<int>(form);
+  }
+
+  // Outer taps of one half and zeros elsewhere put a quarter of the integer results on a tie, which goes to even.
+  const auto src = RandomImage<T>({40, 30}, kChannels);
+  const Prepared halves = Prepare(Form::kWide, src.size(), 9, 1, BorderReplicate, kDataType<T>, kChannels);
+  const float taps[] = {0.5f, 0, 0, 0, 0};
+  std::memcpy(AlignUp(halves.spec.data() + 20, 64), taps, sizeof taps);
+  EXPECT_TRUE(FollowsTheOrderOfAdditions<TypeParam>(Form::kWide, src, 9, BorderReplicate,
+                                                    static_cast<const T*>(nullptr), halves));
 }
 
 // With 16-bit pixels, a sum that differs in its last bit rounds to another integer about once in 300.
