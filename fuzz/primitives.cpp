@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/convert.h"
+#include "core/float_state.h"
 #include "core/order.h"
 #include "core/polar.h"
 #include "core/sqrt.h"
@@ -72,7 +73,21 @@ void Runs(Input& in) {
   check(0.0f, [&](float* dst) { return Magnitude_32f(x.data(), y.data(), dst, length); });
   check(0.0f, [&](float* dst) { return Atan2_32f(y.data(), x.data(), dst, length); });
   check(i16{}, [&](i16* dst) { return Magnitude_16s_Sfs(words.data(), words.data(), dst, length, scale); });
-  check(u8{}, [&](u8* dst) { return Convert_Sfs(x.data(), dst, length, in.Between(0, 2), scale); });
+  // Whatever rounding and invalid flag the caller has, the conversions give them back.
+  const u32 callerState = mxcsr::kExceptionMasks | in.Pick<u32>({0x0000, 0x2000, 0x4000, 0x6000}) |
+                          (in.Bool() ? mxcsr::kInvalidFlag : 0) | (in.Bool() ? mxcsr::kDenormalsAreZero : 0);
+  const auto convert = [&](auto* dst, RoundMode mode) {
+    const u32 entry = _mm_getcsr();
+    _mm_setcsr(callerState);
+    const Status status = Convert_Sfs(x.data(), dst, length, mode, scale);
+    const u32 exit = _mm_getcsr();
+    _mm_setcsr(entry);
+    Require(((exit ^ callerState) & (mxcsr::kRounding | mxcsr::kInvalidFlag | mxcsr::kDenormalsAreZero)) == 0,
+            "the caller's rounding, invalid flag or subnormals did not come back");
+    return status;
+  };
+  check(u8{}, [&](u8* dst) { return convert(dst, in.Mostly(in.Between(0, 2))); });
+  check(u16{}, [&](u16* dst) { return convert(dst, in.Mostly(in.Between(0, 2))); });
 
   float max;
   int index;

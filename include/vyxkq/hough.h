@@ -86,8 +86,8 @@ VYX_API Status vyxiHoughProbLineGetSize_8u_C1R(ImageSize roiSize, ImagePointPola
  *
  * @retval StatusBadSize       the width or height is below 1
  * @retval StatusBadArgument   a step is not above 0, or is too fine
- * @retval StatusSizeOverflow  the spec's size does not fit 32 bits, as the size query also says
  * @retval StatusNullPointer   the spec is null
+ * @retval StatusSizeOverflow  the spec's size does not fit 32 bits, as the size query also says
  */
 VYX_API Status vyxiHoughProbLineInit_8u32f_C1R(ImageSize roiSize, ImagePointPolar delta, int hint,
                                                HoughProbLineSpec* pSpec);

@@ -65,7 +65,10 @@ VYX_API Status vyxiSegmentGradientGetBufferSize_8u_C3R(ImageSize roiSize, int* p
  * And with 8u sources, no path steps diagonally into the first column.
  *
  * Float sources are flooded by distance only. NaN, +infinity and the largest finite float count as the float just
- * below that one; +0 and -0 are different levels, of which neither is lower.
+ * below that one; +0 and -0 are different levels, of which neither is lower. **A float flood may leave a label where
+ * none of its seeds can reach.** The sweeps end when one changes nothing, and a pixel that refuses every offer only
+ * takes its parent's label again; pixels whose parents point at one another keep the label that they hold, even once
+ * the pixels around have gone to another seed.
  *
  * @retval StatusNullPointer     a pointer is null
  * @retval StatusBadSize         the width or height is below 1

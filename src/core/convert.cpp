@@ -3,59 +3,122 @@
 #include <bit>
 
 #include "core/float_block.h"
+#include "core/float_control.h"
 #include "core/float_state.h"
 #include "core/runs.h"
 
 namespace vyx {
 namespace {
 
-constexpr u32 kKeptFlags = mxcsr::kFlags & ~mxcsr::kInvalidFlag;
+// The register as a row finds it, and how the row leaves it. A row that changed the rounding or raised the invalid
+// flag puts back the register that it found, so that no flag raised during the run stays; any other row leaves the
+// flags that its run raised. Either way subnormals are treated as the caller had them.
+class RowFloatState {
+ public:
+  RowFloatState() : saved_(_mm_getcsr()) {}
 
-// The fields to set for a rounding mode of the row's own. Where that is a change, subnormals count too.
-u32 FieldsFor(u32 rounding) {
-  return (_mm_getcsr() & mxcsr::kRounding) == rounding ? 0 : mxcsr::kRounding | mxcsr::kDenormalsAreZero;
-}
+  ~RowFloatState() {
+    if (((_mm_getcsr() ^ saved_) & (mxcsr::kRounding | mxcsr::kInvalidFlag)) != 0) _mm_setcsr(saved_);
+  }
 
-// A NaN with its sign bit clear counts as too large.
-template <Rounding Mode, typename T, typename Lanes>
-VYX_INLINE void StoreSaturated(T* dst, F32x8 value, Lanes lanes) {
-  if constexpr (kIs<T, i32>) {
-    const __m256i ints = Mode == Rounding::kTowardZero ? _mm256_cvttps_epi32(value) : _mm256_cvtps_epi32(value);
-    const auto storeHalf = [&](int first, I32x4 converted, I32x4 bits) {
-      // Too large a value converts to the lowest integer, whose complement is the highest.
-      const I32x4 tooLarge = Greater(bits, Splat(std::bit_cast<i32>(0x1p31f) - 1));
-      Store(dst + first, converted ^ tooLarge, lanes.template Slice<4>(first));
-    };
-    const __m256i bits = _mm256_castps_si256(value);
-    storeHalf(0, _mm256_castsi256_si128(ints), _mm256_castsi256_si128(bits));
-    storeHalf(4, _mm256_extractf128_si256(ints, 1), _mm256_extractf128_si256(bits, 1));
+  RowFloatState(const RowFloatState&) = delete;
+  RowFloatState& operator=(const RowFloatState&) = delete;
+
+  // Rounds by `rounding` for the run, unless the register does already. Where that is a change, subnormals count too.
+  void RoundBy(u32 rounding) const {
+    if ((saved_ & mxcsr::kRounding) != rounding)
+      _mm_setcsr((saved_ & ~(mxcsr::kRounding | mxcsr::kDenormalsAreZero)) | rounding);
+  }
+
+ private:
+  u32 saved_;
+};
+
+// The kernels raise the flags that the rule above watches by one fixed order of work: the scaling (none for a scale
+// factor of 0), a clamp on the one side where a NaN takes the bound, and the conversion, which finds a value beyond
+// 32 bits on the other side invalid and leaves its saturation to the integers.
+
+// The lanes of a partial block beyond its end repeat its first element, so that they raise no flag of their own.
+template <typename T, typename Lanes>
+VYX_INLINE Vector<T> LoadWithoutFlags(const T* src, Lanes lanes) {
+  const Vector<T> value = Load(src, lanes);
+  if constexpr (kIsWhole<Lanes>) {
+    return value;
+  } else if constexpr (kIs<T, float>) {
+    const F32x8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    return _mm256_blendv_ps(_mm256_broadcast_ss(src), value, Greater(Splat<float>(lanes.count), lane));
   } else {
-    StoreFromFloat<Mode>(dst, ClampTo<T>(value), lanes);
+    const F64x4 lane = {0, 1, 2, 3};
+    return _mm256_blendv_pd(_mm256_broadcast_sd(src), value, Greater(Splat<double>(lanes.count), lane));
   }
 }
 
-template <Rounding Mode, typename T>
+template <bool Scaled, typename T, typename Lanes>
+VYX_INLINE Vector<T> LoadScaled(const T* src, Lanes lanes, T factor) {
+  const Vector<T> value = LoadWithoutFlags(src, lanes);
+  if constexpr (Scaled) return value * factor;
+  return value;
+}
+
+// Saturates the 32-bit conversions of `value` to T. A value beyond 32 bits converts to the lowest integer: for u16 it
+// counts as unsigned, and so as too large, and for i32 it is made the highest where `value` is positive. A NaN with its
+// sign bit clear counts as positive unless `ZeroNaN`.
+template <Rounding Mode, bool ZeroNaN, typename T, typename Lanes>
+VYX_INLINE void StoreSaturated(T* dst, F32x8 value, Lanes lanes) {
+  const __m256i ints = Mode == Rounding::kTowardZero ? _mm256_cvttps_epi32(value) : _mm256_cvtps_epi32(value);
+  const I32x4 low = _mm256_castsi256_si128(ints), high = _mm256_extractf128_si256(ints, 1);
+  if constexpr (kIs<T, i32>) {
+    const auto storeHalf = [&](int first, I32x4 converted, I32x4 bits) {
+      const I32x4 tooLarge = Greater(bits, Splat(std::bit_cast<i32>(0x1p31f) - 1));
+      I32x4 result = converted ^ tooLarge;
+      if constexpr (ZeroNaN) result = _mm_andnot_si128(Greater(bits & Splat(kHighest<i32>), Splat(0x7F800000)), result);
+      Store(dst + first, result, lanes.template Slice<4>(first));
+    };
+    const __m256i bits = _mm256_castps_si256(value);
+    storeHalf(0, low, _mm256_castsi256_si128(bits));
+    storeHalf(4, high, _mm256_extractf128_si256(bits, 1));
+  } else if constexpr (kIs<T, u16>) {
+    const __m128i top = Splat<i32>(kHighest<u16>);
+    StoreBits(dst, _mm_packus_epi32(_mm_min_epu32(low, top), _mm_min_epu32(high, top)), lanes);
+  } else {
+    const __m128i words = _mm_packs_epi32(low, high);
+    StoreBits(dst, sizeof(T) == 2 ? words : PackTo8Bits<T>(words, words), lanes);
+  }
+}
+
+// For u16 a NaN takes the lower bound, 0; for the others, the upper bound, which the NaN then replaces with 0.
+template <Rounding Mode, bool Scaled, typename T>
 [[gnu::noinline, gnu::flatten]] void RoundRow(const float* src, T* dst, i64 length, float factor) {
   ForEachBlock<8>(length, [&](i64 x, auto lanes) {
-    const F32x8 value = Load(src + x, lanes) * factor;
-    StoreSaturated<Mode>(dst + x, _mm256_and_ps(value, Equal(value, value)), lanes);
+    const F32x8 value = LoadScaled<Scaled>(src + x, lanes, factor);
+    if constexpr (kIs<T, u16>) {
+      StoreSaturated<Mode, true>(dst + x, Max(value, Splat(0.0f)), lanes);
+    } else if constexpr (kIs<T, i32>) {
+      StoreSaturated<Mode, true>(dst + x, value, lanes);
+    } else {
+      const F32x8 clamped = _mm256_and_ps(Min(value, Splat<float>(kHighest<T>)), Equal(value, value));
+      StoreSaturated<Mode, true>(dst + x, clamped, lanes);
+    }
   });
 }
 
-// Both run under rounding toward zero, so that adding the half cannot carry a value just below a tie over it.
-template <typename T>
+// Run under rounding toward zero, so that adding the half cannot carry a value just below a tie over it. The unsigned
+// types add the half whatever the sign.
+template <bool Scaled, typename T>
 [[gnu::noinline, gnu::flatten]] void HalfUpRow(const float* src, T* dst, i64 length, float factor) {
   ForEachBlock<8>(length, [&](i64 x, auto lanes) {
-    F32x8 value = Load(src + x, lanes) * factor;
-    if constexpr (kIs<T, u8, i8, i16>) value = Min(value, Splat<float>(kHighest<T>));  // settles a NaN
-    const F32x8 half = _mm256_or_ps(Splat(0.5f), _mm256_and_ps(value, Splat(-0.0f)));
-    StoreSaturated<Rounding::kTowardZero>(dst + x, value + half, lanes);
+    F32x8 value = LoadScaled<Scaled>(src + x, lanes, factor);
+    if constexpr (kIs<T, u16>) value = Max(value, Splat(0.0f));
+    if constexpr (kIs<T, u8, i8, i16>) value = Min(value, Splat<float>(kHighest<T>));
+    const F32x8 half = kIs<T, u8, u16> ? Splat(0.5f) : _mm256_or_ps(Splat(0.5f), _mm256_and_ps(value, Splat(-0.0f)));
+    StoreSaturated<Rounding::kTowardZero, false>(dst + x, value + half, lanes);
   });
 }
 
+template <bool Scaled>
 [[gnu::noinline]] void HalfUpRow(const double* src, i32* dst, i64 length, float factor) {
   ForEachBlock<4>(length, [&](i64 x, auto lanes) {
-    const F64x4 value = Min(Load(src + x, lanes) * double{factor}, Splat<double>(kHighest<i32>));
+    const F64x4 value = Min(LoadScaled<Scaled>(src + x, lanes, double{factor}), Splat<double>(kHighest<i32>));
     const F64x4 half = _mm256_or_pd(Splat(0.5), _mm256_and_pd(value, Splat(-0.0)));
     Store(dst + x, _mm256_cvttpd_epi32(value + half), lanes);
   });
@@ -72,23 +135,31 @@ float ScalePow2Neg_32f(int scaleFactor) {
   return product;
 }
 
+// The factor is found under the caller's rounding, and its flags fall under the row's rule.
 template <typename T>
 void ConvertRow_Sfs(const float* src, T* dst, i64 length, bool roundNear, int scaleFactor) {
-  const float factor = ScalePow2Neg_32f(scaleFactor);
-  const FloatStateGuard guard(roundNear ? FieldsFor(mxcsr::kRoundToNearest) : 0, mxcsr::kRoundToNearest, kKeptFlags);
-  (roundNear ? RoundRow<Rounding::kCurrentMode, T> : RoundRow<Rounding::kTowardZero, T>)(src, dst, length, factor);
+  const RowFloatState state;
+  const float factor = scaleFactor == 0 ? 1 : ScalePow2Neg_32f(scaleFactor);
+  if (roundNear) state.RoundBy(mxcsr::kRoundToNearest);
+  using Row = void (*)(const float*, T*, i64, float);
+  constexpr Row kRows[2][2] = {{RoundRow<Rounding::kTowardZero, false, T>, RoundRow<Rounding::kTowardZero, true, T>},
+                               {RoundRow<Rounding::kCurrentMode, false, T>, RoundRow<Rounding::kCurrentMode, true, T>}};
+  kRows[roundNear][scaleFactor != 0](src, dst, length, factor);
 }
 
 template <typename T>
 void ConvertRowHalfUp_Sfs(const float* src, T* dst, i64 length, int scaleFactor) {
-  const u32 fields = kIs<T, i32> ? FieldsFor(mxcsr::kRoundTowardZero) : mxcsr::kRounding;
-  const FloatStateGuard guard(fields, mxcsr::kRoundTowardZero, kKeptFlags);
-  HalfUpRow(src, dst, length, ScalePow2Neg_32f(scaleFactor));
+  const RowFloatState state;
+  const float factor = scaleFactor == 0 ? 1 : ScalePow2Neg_32f(scaleFactor);
+  state.RoundBy(mxcsr::kRoundTowardZero);
+  (scaleFactor != 0 ? HalfUpRow<true, T> : HalfUpRow<false, T>)(src, dst, length, factor);
 }
 
 void ConvertRowHalfUp_Sfs(const double* src, i32* dst, i64 length, int scaleFactor) {
-  const FloatStateGuard guard(mxcsr::kRounding, mxcsr::kRoundTowardZero, kKeptFlags);
-  HalfUpRow(src, dst, length, ScalePow2Neg_32f(scaleFactor));
+  const RowFloatState state;
+  const float factor = scaleFactor == 0 ? 1 : ScalePow2Neg_32f(scaleFactor);
+  state.RoundBy(mxcsr::kRoundTowardZero);
+  (scaleFactor != 0 ? HalfUpRow<true> : HalfUpRow<false>)(src, dst, length, factor);
 }
 
 template <typename T>
@@ -96,9 +167,13 @@ Status Convert_Sfs(const float* src, T* dst, i64 length, RoundMode roundMode, in
   if (const Status status = CheckRun(length, src, dst)) return status;
   if (IsOneOf(roundMode, RoundModeZero, RoundModeNear)) {
     ConvertRow_Sfs(src, dst, length, roundMode == RoundModeNear, scaleFactor);
-  } else {
-    ConvertRowHalfUp_Sfs(src, dst, length, scaleFactor);
+    return StatusOk;
   }
+  // Puts back the caller's rounding, and with it every bit of the register that the caller had set: flags that the row
+  // left raised stay raised.
+  const u32 kept = SetRoundMode(mxcsr::kRoundTowardZero);
+  ConvertRowHalfUp_Sfs(src, dst, length, scaleFactor);
+  if ((kept & mxcsr::kRounding) != mxcsr::kRoundTowardZero) SetRoundMode(kept);
   return StatusOk;
 }
 

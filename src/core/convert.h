@@ -1,6 +1,7 @@
 // Runs of floats to integers: dst = saturate(round(src * 2^-scaleFactor)).
 //
-// The rounding mode and the invalid flag come back as they were. The two kinds of row differ on a NaN.
+// The rounding mode and the invalid flag come back as they were; where a row changed either, so does the rest of the
+// register, and no flag raised during the run stays. The two kinds of row differ on a NaN.
 #pragma once
 
 #include "core/types.h"

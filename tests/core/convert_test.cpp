@@ -64,6 +64,81 @@ TEST(Convert, ModesExtremeScalesAndStatuses) {
   }
 }
 
+// Where the run changed the rounding or the invalid flag, the register comes back whole, and no flag that the run
+// raised stays; else the run's flags stay. After a mode that rounds half up, the caller's rounding comes back with
+// every bit that was set on entry, on top of what the row left.
+TEST(Convert, LeavesTheRegisterAsTheRunFoundIt) {
+  constexpr u32 kNear = 0x1F80, kDown = 0x3F80, kUp = 0x5F80, kZero = 0x7F80;
+  constexpr u32 kInvalid = mxcsr::kInvalidFlag, kOverflow = 0x08, kInexact = mxcsr::kInexactFlag,
+                kSubnormalsAreZero = mxcsr::kDenormalsAreZero;
+  struct Case {
+    u32 entry;
+    RoundMode mode;
+    int scale;
+    std::vector<float> src;
+    std::vector<u8> bytes;
+    u32 exitFromBytes;
+    std::vector<u16> words;
+    u32 exitFromWords;
+  };
+  // 8u clamps from above and 16u from below before converting, so the other side can be beyond 32 bits, and invalid.
+  const Case cases[] = {
+      {kZero, RoundModeNear, 0, {2.5f}, {2}, kZero, {2}, kZero},
+      {kUp | kSubnormalsAreZero,
+       RoundModeNear,
+       0,
+       {2.5f},
+       {2},
+       kUp | kSubnormalsAreZero,
+       {2},
+       kUp | kSubnormalsAreZero},
+      {kZero, RoundModeNear, -200, {2.5f}, {255}, kZero, {65535}, kZero},
+      {kNear, RoundModeNear, 0, {2.5f}, {2}, kNear | kInexact, {2}, kNear | kInexact},
+      {kNear | kSubnormalsAreZero,
+       RoundModeNear,
+       0,
+       {2.5f},
+       {2},
+       kNear | kSubnormalsAreZero | kInexact,
+       {2},
+       kNear | kSubnormalsAreZero | kInexact},
+      {kNear, RoundModeNear, -200, {2.5f}, {255}, kNear | kOverflow | kInexact, {65535}, kNear},
+      {kNear, RoundModeNear, 0, {NAN, 2.5f}, {0, 2}, kNear, {0, 2}, kNear},
+      {kNear | kInvalid,
+       RoundModeNear,
+       0,
+       {NAN, 2.5f},
+       {0, 2},
+       kNear | kInvalid | kInexact,
+       {0, 2},
+       kNear | kInvalid | kInexact},
+      {kNear, RoundModeZero, 0, {2.5f}, {2}, kNear | kInexact, {2}, kNear | kInexact},
+      {kNear, RoundModeZero, 0, {-1e10f, 2.5f}, {0, 2}, kNear, {0, 2}, kNear | kInexact},
+      {kNear, RoundModeZero, 0, {1e10f, 2.5f}, {255, 2}, kNear | kInexact, {65535, 2}, kNear},
+      {kNear, 2, 0, {2.3f}, {2}, kNear | kInexact, {2}, kNear | kInexact},
+      {kDown, 2, 0, {2.3f}, {2}, kDown | kInexact, {2}, kDown | kInexact},
+      {kZero, 2, 0, {2.3f}, {2}, kZero | kInexact, {2}, kZero | kInexact},
+      {kNear, 2, 0, {NAN, 2.3f}, {255, 2}, kNear, {0, 2}, kNear},
+      {kNear, 2, 0, {-5}, {0}, kNear | kInexact, {0}, kNear | kInexact},
+  };
+  const auto run = [](const Case& c, auto dst) {
+    const Array src(c.src);
+    const u32 caller = _mm_getcsr();
+    _mm_setcsr(c.entry);
+    const Status status = Convert_Sfs(src.data(), dst.data(), src.size(), c.mode, c.scale);
+    const u32 exit = _mm_getcsr();
+    _mm_setcsr(caller);
+    EXPECT_EQ(status, StatusOk);
+    return std::pair(dst.values(), exit);
+  };
+  for (const Case& c : cases) {
+    const auto message = testing::Message() << std::hex << "entry " << c.entry << ", mode " << c.mode << ", scale "
+                                            << std::dec << c.scale << ", first " << c.src[0];
+    EXPECT_EQ(run(c, Array<u8>(std::ssize(c.src))), std::pair(c.bytes, c.exitFromBytes)) << message;
+    EXPECT_EQ(run(c, Array<u16>(std::ssize(c.src))), std::pair(c.words, c.exitFromWords)) << message;
+  }
+}
+
 TEST(Convert, WideSourcesRoundTiesAwayFromZero) {
   constexpr i32 kMax = kHighest<i32>, kMin = kLowest<i32>;
   const Array<i32> dst(7);

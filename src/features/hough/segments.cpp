@@ -228,9 +228,9 @@ Status vyxiHoughProbLineInit_8u32f_C1R(ImageSize roiSize, ImagePointPolar delta,
   if (IsEmpty(roiSize)) return StatusBadSize;
   const auto grid = HoughGrid::For(roiSize, delta);
   if (!grid) return StatusBadArgument;
+  if (pSpec == nullptr) return StatusNullPointer;
   // A record that the size query cannot report is one that no caller has room for.
   if (!HoughProbSpecSize(*grid).Fits<int>()) return StatusSizeOverflow;
-  if (pSpec == nullptr) return StatusNullPointer;
 
   pSpec->delta = delta;
   pSpec->hint = hint;

@@ -267,9 +267,14 @@ TEST(HoughProbLine, SizesAndStatuses) {
   EXPECT_EQ(vyxiHoughProbLineInit_8u32f_C1R({0, 1}, {0, 1}, 0, nullptr), StatusBadSize);
   EXPECT_EQ(vyxiHoughProbLineInit_8u32f_C1R({1, 1}, {1, 1e-10f}, 0, nullptr), StatusBadArgument);
   EXPECT_EQ(vyxiHoughProbLineInit_8u32f_C1R({1, 1}, {1, 1}, 0, nullptr), StatusNullPointer);
-  // An angle step so fine that the table of normals passes 2 GiB: the query refuses it, and so does Init.
+  // An angle step so fine that the table of normals passes 2 GiB: the query refuses it, and so does Init, but only
+  // once it has a spec to refuse. Nothing is written to the record.
   EXPECT_EQ(vyxiHoughProbLineGetSize_8u_C1R({1, 1}, {1, 5e-9f}, &specSize, &bufferSize), StatusSizeOverflow);
-  EXPECT_EQ(vyxiHoughProbLineInit_8u32f_C1R({1, 1}, {1, 5e-9f}, 0, nullptr), StatusSizeOverflow);
+  EXPECT_EQ(vyxiHoughProbLineInit_8u32f_C1R({10, 10}, {1, 5e-9f}, 0, nullptr), StatusNullPointer);
+  const Buffer tooSmall(12);
+  EXPECT_EQ(vyxiHoughProbLineInit_8u32f_C1R({10, 10}, {1, 5e-9f}, 0, tooSmall.as<HoughProbLineSpec>()),
+            StatusSizeOverflow);
+  EXPECT_TRUE(tooSmall.IsUntouched());
 
   const auto src = FlatImage<u8>({3, 3}, 1);
   for (const Search bad : {Search{0, 0, 0}, Search{1, -1, 0}, Search{1, 0, -1}})

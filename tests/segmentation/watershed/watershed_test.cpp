@@ -238,6 +238,16 @@ TEST(Watershed, NeitherZeroDisplacesTheOther) {
   EXPECT_EQ(ByDistance(ImageOf<float>({5, 1}, {-0.0f, -0.0f, -0.0f, -0.0f, 0}), seeds, 1)(3, 0), 1);
 }
 
+// A pixel that refuses an offer only checks that it agrees with its parent. Here the sweeps settle with (1, 1) and
+// (0, 2) parents of each other, and (0, 0) a child of (1, 1): all three keep label 3, though label 1 parts them from
+// its one seed.
+TEST(Watershed, ARingOfParentsKeepsAFarLabel) {
+  const auto src = ImageOf<float>({8, 3}, {2, 4, 0, 2, 4, 4, 1, 0, 5, 1, 3, 5, 3, 5, 0, 0, 2, 5, 0, 5, 2, 1, 0, 4});
+  const auto seeds = ImageOf<u16>({8, 3}, {0, 0, 0, 0, 0, 0, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
+  const auto expected = ImageOf<u16>({8, 3}, {3, 1, 1, 1, 1, 2, 2, 3, 2, 3, 1, 1, 1, 2, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1});
+  EXPECT_TRUE(Identical(ByDistance(src, seeds, WatershedMetricChamfer), expected));
+}
+
 TEST(BoundSegments, MarksTheLaterPixelOfEachPair) {
   const auto four = ImageOf<u8>({4, 3}, {1, 1, 2, 2, 1, 1, 2, 2, 2, 2, 2, 2});
   const auto eight = MakeImage<u16>(four.size(), 1, std::cref(four));
