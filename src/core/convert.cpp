@@ -46,10 +46,10 @@ VYX_INLINE Vector<T> LoadWithoutFlags(const T* src, Lanes lanes) {
     return value;
   } else if constexpr (kIs<T, float>) {
     const F32x8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    return _mm256_blendv_ps(_mm256_broadcast_ss(src), value, Greater(Splat<float>(lanes.count), lane));
+    return Select(Greater(Splat<float>(lanes.count), lane), value, _mm256_broadcast_ss(src));
   } else {
     const F64x4 lane = {0, 1, 2, 3};
-    return _mm256_blendv_pd(_mm256_broadcast_sd(src), value, Greater(Splat<double>(lanes.count), lane));
+    return Select(Greater(Splat<double>(lanes.count), lane), value, _mm256_broadcast_sd(src));
   }
 }
 
