@@ -157,21 +157,25 @@ struct Call {
   ImageSize roi = {1, 1};
   MaskSizeCode mask = MaskSize3x3;
   BorderType border = BorderMirror;
+  DerivFilterKind kind = DerivKindScharrX;
 
-  Status operator()() const { return FilterScharrXBorder<u8>(src, dst, roi, mask, border, 0, buffer); }
+  Status operator()() const { return FilterDerivBorder<u8>(kind, src, dst, roi, mask, border, 0, buffer); }
 };
 
 TEST(Deriv, RefusesBadArgumentsInOrder) {
   const Buffer src(1), buffer(1);
   const Array<i16> dst(1);
-  ExpectStatusesInOrder<Call>({{src.data(), 0}, {dst.data(), 0}, buffer.data()},
-                              {{"no source", [](Call& c) { c.src.first = nullptr; }, StatusNullPointer},
-                               {"no destination", [](Call& c) { c.dst.first = nullptr; }, StatusNullPointer},
-                               {"no buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
-                               {"no columns", [](Call& c) { c.roi.width = 0; }, StatusBadSize},
-                               {"an odd step", [](Call& c) { c.dst.step = 3; }, StatusMisalignedStep},
-                               {"Scharr 5x5", [](Call& c) { c.mask = MaskSize5x5; }, StatusBadMaskSize},
-                               {"a negative border", [](Call& c) { c.border = ~0xFEu; }, StatusBadBorder}});
+  ExpectStatusesInOrder<Call>(
+      {{src.data(), 0}, {dst.data(), 0}, buffer.data()},
+      {{"no source", [](Call& c) { c.src.first = nullptr; }, StatusNullPointer},
+       {"no destination", [](Call& c) { c.dst.first = nullptr; }, StatusNullPointer},
+       {"no buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
+       {"no columns", [](Call& c) { c.roi.width = 0; }, StatusBadSize},
+       {"an odd step", [](Call& c) { c.dst.step = 3; }, StatusMisalignedStep},
+       {"a negative kind", [](Call& c) { c.kind = DerivFilterKind{-1}; }, StatusBadArgument},
+       {"a kind past the last", [](Call& c) { c.kind = DerivFilterKind{11}; }, StatusBadArgument},
+       {"Scharr 5x5", [](Call& c) { c.mask = MaskSize5x5; }, StatusBadMaskSize},
+       {"a negative border", [](Call& c) { c.border = ~0xFEu; }, StatusBadBorder}});
   EXPECT_TRUE(dst.IsUntouched() && buffer.IsUntouched());
 }
 
