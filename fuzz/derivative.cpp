@@ -34,7 +34,7 @@ void OneDerivative(Input& in) {
   int size = 1;
   FilterDerivBorderGetBufferSize(roi, mask, kDataType<T>, kDataType<Derivative<T>>, 1, &size);
   const Buffer buffer(in, size);
-  const auto kind = static_cast<DerivFilterKind>(in.Between(0, DerivKindSobelNegX));
+  const auto kind = static_cast<DerivFilterKind>(in.Mostly(in.Between(0, DerivKindSobelNegX)));
   const Image<Derivative<T>> dst(in, roi);
   dst.RequireWrittenUnlessRefused(FilterDerivBorder<T>(kind, src.rows(), dst.rows(), roi, mask, border, in.Value<T>(),
                                                        in.MaybeNull(buffer.data())));

@@ -34,8 +34,14 @@ void ColorToGray(Input& in) {
   const ImageSize roi = in.Size(600, 3);
   const auto src = Image<T>::Filled(in, roi, 3);
   const Image<T> dst(in, roi);
-  dst.RequireWrittenUnlessRefused(Reduce(in.MaybeNull(src.data()), src.HostileStep(in), dst.data(), dst.HostileStep(in),
-                                         roi, in.Mostly(in.Between(0, 2))));
+  const Status status = Reduce(in.MaybeNull(src.data()), src.HostileStep(in), dst.data(), dst.HostileStep(in), roi,
+                               in.Mostly(in.Between(0, 2)));
+  dst.RequireWrittenUnlessRefused(status);
+  if (status != StatusOk) return;
+
+  // Over the source itself, up to two thirds of a row ahead of it.
+  Reduce(src.data(), src.step(), src.data() + in.Between(0, 2 * roi.width), src.step(), roi, in.Between(0, 2));
+  src.RequirePaddingUntouched();
 }
 
 }  // namespace

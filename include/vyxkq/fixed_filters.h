@@ -112,7 +112,9 @@ VYX_API Status vyxiGenSobelKernel_32f(float* pDst, int kernelSize, int order, in
  * good to a few units in the last place of a float, and those may depend on the pixel's position in its row. In 32f the
  * absolute value of -0.0 is -0.0, and #NormInf passes on a NaN in the first channel but ignores one in the others.
  *
- * The destination may start at the first byte of the source, if its step is no larger.
+ * The destination may overlap the source. Pixels are then taken one at a time, along each row and down the rows, and
+ * each is read before its result is written, so that a result may become part of a later pixel. A destination that
+ * starts at or before the source, with a step no larger, gives the results of separate images.
  *
  * @retval StatusNullPointer     an image is null
  * @retval StatusBadSize         the width or height is below 1

@@ -76,6 +76,7 @@ Status FilterDerivBorder(DerivFilterKind kind, Rows<const T> src, Rows<Derivativ
   if (AnyNull(src, dst, buffer)) return StatusNullPointer;
   if (IsEmpty(roi)) return StatusBadSize;
   if (AnyStepMisaligned(src, dst)) return StatusMisalignedStep;
+  if (kind < DerivKindSobelX || kind > DerivKindSobelNegX) return StatusBadArgument;
   if (IsSobel(kind) ? !IsFixedMask(mask) : mask != MaskSize3x3) return StatusBadMaskSize;
   if (!IsFilterBorder(border)) return StatusBadBorder;
 

@@ -14,8 +14,9 @@ using Derivative = std::conditional_t<kIs<T, u8>, i16, float>;
 
 // ---- One derivative
 
-// Every y derivative is below minus above. The Sobel kinds are 3x3 or 5x5, the others 3x3.
-enum DerivFilterKind {
+// Every y derivative is below minus above. The Sobel kinds are 3x3 or 5x5, the others 3x3. Any 32-bit value may be
+// passed; the filters refuse those that name no kind.
+enum DerivFilterKind : i32 {
   DerivKindSobelX,  // left minus right
   DerivKindSobelY,
   DerivKindScharrX,  // right minus left
@@ -30,7 +31,8 @@ enum DerivFilterKind {
 };
 
 // Steps may be zero or negative. The float filters work in place, where their last bits differ. Statuses, in order:
-// StatusNullPointer, StatusBadSize, StatusMisalignedStep, StatusBadMaskSize, StatusBadBorder.
+// StatusNullPointer, StatusBadSize, StatusMisalignedStep, StatusBadArgument (no such kind), StatusBadMaskSize,
+// StatusBadBorder.
 template <typename T>
 Status FilterDerivBorder(DerivFilterKind kind, Rows<const T> src, Rows<Derivative<T>> dst, ImageSize roi,
                          MaskSizeCode mask, BorderType border, T borderValue, u8* buffer);

@@ -1,7 +1,9 @@
-// A norm of each pixel's three channels. A block is read whole before it is written and never revisited, so the
-// destination may lie over the start of the source.
+// A norm of each pixel's three channels. A block is read whole before it is written and never revisited, which gives
+// the results of one pixel at a time unless a write lands on source that is still to be read; only then do the pixels
+// go one by one.
 
 #include <array>
+#include <cstdint>
 
 #include "core/checks.h"
 #include "core/convert.h"
@@ -147,6 +149,20 @@ template <typename T>
   }
 }
 
+// Whether a result can land on source bytes that a later pixel reads. Not where the images lie apart, nor where the
+// destination starts at or before the source and advances no faster: each result then covers at most the bytes of
+// its own pixel and of those before it. The steps are positive and cover their rows.
+template <typename T>
+bool WritesReachUnreadSource(Rows<const T> src, Rows<T> dst, ImageSize roi) {
+  const auto address = [](const void* pointer) { return static_cast<u64>(reinterpret_cast<std::uintptr_t>(pointer)); };
+  const u64 height = static_cast<u64>(roi.height) - 1, row = static_cast<u64>(roi.width) * sizeof(T);
+  const u64 srcFirst = address(src.first), dstFirst = address(dst.first);
+  const u64 srcEnd = srcFirst + height * static_cast<u64>(src.step) + 3 * row;
+  const u64 dstEnd = dstFirst + height * static_cast<u64>(dst.step) + row;
+  if (dstEnd <= srcFirst || srcEnd <= dstFirst) return false;
+  return dstFirst > srcFirst || dst.step > src.step;
+}
+
 template <typename T>
 Status GradientColorToGray(Rows<const T> src, Rows<T> dst, ImageSize roi, NormType norm) {
   if (AnyNull(src, dst)) return StatusNullPointer;
@@ -158,7 +174,12 @@ Status GradientColorToGray(Rows<const T> src, Rows<T> dst, ImageSize roi, NormTy
   const auto kernel = norm == NormL1   ? GradientColorToGrayL1<T>
                       : norm == NormL2 ? GradientColorToGrayL2<T>
                                        : GradientColorToGrayInf<T>;
-  for (int y = 0; y < roi.height; ++y) kernel(src[y], dst[y], roi.width);
+  if (WritesReachUnreadSource(src, dst, roi)) {
+    for (int y = 0; y < roi.height; ++y)
+      for (i64 x = 0; x < roi.width; ++x) kernel(src[y] + 3 * x, dst[y] + x, 1);
+  } else {
+    for (int y = 0; y < roi.height; ++y) kernel(src[y], dst[y], roi.width);
+  }
   return StatusOk;
 }
 

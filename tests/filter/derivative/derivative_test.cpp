@@ -129,6 +129,59 @@ TEST(Deriv, FloatResultsKeepTheirOrderOfOperations) {
   }
 }
 
+// One output over a window that is zero but for 1 and -1 at both ends of a smoothing line, and a tiny value at the
+// far end of the difference line from the 1. Every pass is exact in any grouping but the one across the pair's line:
+// the pair cancels exactly when that pass comes first, and the tiny value is lost beside the 1 when it comes second.
+// The kernel follows the caller's source step, and works in place with its rows first.
+TEST(Deriv, SobelPassOrderFollowsTheSourceStep) {
+  const DerivFilterKind kSobelKinds[] = {DerivKindSobelX, DerivKindSobelNegX, DerivKindSobelY, DerivKindSobelXX,
+                                         DerivKindSobelYY};
+  const struct {
+    int radius, padding;
+    bool bottomUp, inPlace, rowsFirst;
+  } layouts[] = {
+      {1, 0, false, false, true},   // a step of 12 bytes
+      {1, 1, false, false, false},  // 16
+      {1, 1, true, false, true},    // -16
+      {1, 1, false, true, true},    // 16, in place
+      {2, 0, false, false, false},  // 20
+      {2, 0, false, true, true},    // 20, in place
+  };
+  for (const auto& layout : layouts) {
+    for (const Mask& mask : kMasks) {
+      const bool sobel = std::ranges::count(kSobelKinds, mask.kind) == 1;
+      if (!sobel || mask.size() != 2 * layout.radius + 1) continue;
+      const int r = layout.radius;
+      const Image<float> image({1, 1}, 1, {{r, r, r, r}, layout.padding});
+      image.Fill([](int, int, int) { return 0; });
+      const Rows<float> src = layout.bottomUp ? Rows<float>{image.data(), -image.step()} : image.rows();
+      const bool smoothsRows = mask.kind == DerivKindSobelY || mask.kind == DerivKindSobelYY;
+      const auto at = [&](int i, int j) -> float& { return smoothsRows ? src[j][i] : src[i][j]; };
+      at(-r, -r) = 1;
+      at(r, -r) = -1;
+      at(-r, r) = std::ldexp(1.0f, -30);
+
+      const auto pass = [&](const Taps& taps, auto value) {
+        double sum = 0;
+        for (int d = -r; d <= r; ++d) sum += taps[d + r] * double(value(d));
+        return float(sum);
+      };
+      const float rowsFirst =
+          pass(mask.down, [&](int i) { return pass(mask.across, [&](int j) { return src[i][j]; }); });
+      const float columnsFirst =
+          pass(mask.across, [&](int j) { return pass(mask.down, [&](int i) { return src[i][j]; }); });
+      ASSERT_NE(rowsFirst, columnsFirst) << "kind " << mask.kind;
+
+      const Image<float> separate({1, 1});
+      const Rows<float> dst = layout.inPlace ? src : separate.rows();
+      Filter<float>(mask.kind, src, dst, {1, 1}, mask.size(), BorderInMemory);
+      EXPECT_EQ(dst[0][0], layout.rowsFirst ? rowsFirst : columnsFirst)
+          << "kind " << mask.kind << ", mask " << mask.size() << ", step " << src.step << ", in place "
+          << layout.inPlace;
+    }
+  }
+}
+
 TEST(Deriv, ReportsItsBufferSizes) {
   const auto query = [](ImageSize roi, MaskSizeCode mask, DataType src, DataType dst, int channels = 1) {
     return SizeOrStatus(FilterDerivBorderGetBufferSize, roi, mask, src, dst, channels);
@@ -157,21 +210,25 @@ struct Call {
   ImageSize roi = {1, 1};
   MaskSizeCode mask = MaskSize3x3;
   BorderType border = BorderMirror;
+  DerivFilterKind kind = DerivKindScharrX;
 
-  Status operator()() const { return FilterScharrXBorder<u8>(src, dst, roi, mask, border, 0, buffer); }
+  Status operator()() const { return FilterDerivBorder<u8>(kind, src, dst, roi, mask, border, 0, buffer); }
 };
 
 TEST(Deriv, RefusesBadArgumentsInOrder) {
   const Buffer src(1), buffer(1);
   const Array<i16> dst(1);
-  ExpectStatusesInOrder<Call>({{src.data(), 0}, {dst.data(), 0}, buffer.data()},
-                              {{"no source", [](Call& c) { c.src.first = nullptr; }, StatusNullPointer},
-                               {"no destination", [](Call& c) { c.dst.first = nullptr; }, StatusNullPointer},
-                               {"no buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
-                               {"no columns", [](Call& c) { c.roi.width = 0; }, StatusBadSize},
-                               {"an odd step", [](Call& c) { c.dst.step = 3; }, StatusMisalignedStep},
-                               {"Scharr 5x5", [](Call& c) { c.mask = MaskSize5x5; }, StatusBadMaskSize},
-                               {"a negative border", [](Call& c) { c.border = ~0xFEu; }, StatusBadBorder}});
+  ExpectStatusesInOrder<Call>(
+      {{src.data(), 0}, {dst.data(), 0}, buffer.data()},
+      {{"no source", [](Call& c) { c.src.first = nullptr; }, StatusNullPointer},
+       {"no destination", [](Call& c) { c.dst.first = nullptr; }, StatusNullPointer},
+       {"no buffer", [](Call& c) { c.buffer = nullptr; }, StatusNullPointer},
+       {"no columns", [](Call& c) { c.roi.width = 0; }, StatusBadSize},
+       {"an odd step", [](Call& c) { c.dst.step = 3; }, StatusMisalignedStep},
+       {"a negative kind", [](Call& c) { c.kind = DerivFilterKind{-1}; }, StatusBadArgument},
+       {"a kind past the last", [](Call& c) { c.kind = DerivFilterKind{11}; }, StatusBadArgument},
+       {"Scharr 5x5", [](Call& c) { c.mask = MaskSize5x5; }, StatusBadMaskSize},
+       {"a negative border", [](Call& c) { c.border = ~0xFEu; }, StatusBadBorder}});
   EXPECT_TRUE(dst.IsUntouched() && buffer.IsUntouched());
 }
 

@@ -46,6 +46,55 @@ TYPED_TEST(ColorToGray, TakesEachPixelsNormAlsoOverItsSource) {
   }
 }
 
+// Images that share memory, in elements: a pixel's result may become part of a later pixel, and a destination that
+// trails its source overwrites only what has been read.
+struct Overlap {
+  int width, height, src, srcStep, dst, dstStep;
+};
+
+TYPED_TEST(ColorToGray, OverlappingImagesTakeOnePixelAtATime) {
+  using T = TypeParam;
+  const std::vector<Overlap> cases = {
+      {2, 1, 0, 16, 3, 16},      // the second pixel starts under the first one's result
+      {17, 3, 0, 56, 1, 56},     // one element ahead, on every row
+      {40, 2, 0, 125, 60, 125},  // the second half of each row over the first
+      {17, 3, 0, 56, 61, 56},    // each row over the next one's source
+      {17, 3, 0, 51, 0, 60},     // the same start, with a destination step that gains on the source
+      {17, 3, 4, 56, 0, 50},     // trailing
+      {17, 3, 0, 56, 5, 51},     // ahead, but falling behind
+  };
+  for (const auto& [c, norm] : Combine(cases, List<NormType>(NormInf, NormL1))) {
+    const i64 end =
+        std::max(c.src + i64{c.height - 1} * c.srcStep + 3 * c.width, c.dst + i64{c.height - 1} * c.dstStep + c.width);
+    Array<T> memory(end);
+    for (T& value : memory) value = RandomValue<T>();
+    std::vector<T> expected = memory.values();
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const T* const pixel = &expected[c.src + y * c.srcStep + 3 * x];
+        expected[c.dst + y * c.dstStep + x] = static_cast<T>(Norm(pixel[0], pixel[1], pixel[2], norm));
+      }
+    }
+
+    const auto exports = std::make_tuple(vyxiGradientColorToGray_8u_C3C1R, vyxiGradientColorToGray_16u_C3C1R,
+                                         vyxiGradientColorToGray_32f_C3C1R);
+    ASSERT_EQ(std::get<sizeof(T) / 2>(exports)(memory.data() + c.src, c.srcStep * kSizeOf<T>, memory.data() + c.dst,
+                                               c.dstStep * kSizeOf<T>, {c.width, c.height}, norm),
+              StatusOk);
+    ASSERT_EQ(memory.values(), expected) << "width " << c.width << ", source " << c.src << " step " << c.srcStep
+                                         << ", destination " << c.dst << " step " << c.dstStep << ", norm " << norm;
+  }
+}
+
+TEST(ColorToGray, MeanOfSixteenBitsMatchesItsWorkedValues) {
+  // Channel sums of 196605, 8195 and 8192, whose thirds round to 65535, 2732 and 2731.
+  const std::vector<u16> pixels = {65535, 65535, 65535, 2732, 2732, 2731, 2731, 2731, 2730};
+  const auto src = MakeImage<u16>({3, 1}, 3, [&](int x, int, int c) { return pixels[3 * x + c]; });
+  const Image<u16> dst(src.size());
+  ASSERT_EQ(ToGray(src, dst.data(), dst.step(), NormL1), StatusOk);
+  EXPECT_TRUE(Identical(dst, ImageOf<u16>({3, 1}, {65531, 2731, 2731})));
+}
+
 TEST(ColorToGray, LargestFloatKeepsTheFirstChannelUnlessAnotherIsGreater) {
   const std::vector<float> pixels = {-0.0f, 0, 0, NAN, 1, 2, 1, NAN, -2, -3, 2, NAN};
   const auto src = MakeImage<float>({4, 1}, 3, [&](int x, int, int c) { return pixels[3 * x + c]; });
