@@ -1,4 +1,5 @@
 #include "filter/box/box.h"
+#include "filter/box/kernels.h"
 
 #include "support/fuzz.h"
 
@@ -32,8 +33,25 @@ void Filter(Input& in) {
   if (filterInto(src) == StatusOk) src.RequireWrittenUnlessRefused(StatusOk);
 }
 
+// The kernels in place test nothing. They get windows in memory and only the buffer that they are promised.
+void KernelsInPlace(Input& in) {
+  const ImageSize roi = {in.Between(1, 40), in.Between(1, 12)}, mask = {in.Between(1, 30), in.Between(1, 14)};
+  const Margin margin = {(mask.height - 1) / 2, mask.height / 2, (mask.width - 1) / 2, mask.width / 2};
+  const auto image = Image<float>::Filled(in, roi, 1, margin);
+  const i64 slots = std::min(roi.height, mask.height);
+  if (roi.width < 9 || roi.height < 2 || mask.width < 2 || mask.height < 2) {
+    const Buffer buffer(in, 4 * (mask.height == 1 ? mask.width : slots * roi.width), 4);
+    BoxMeanKernelsInPlace_32f(image.rows(), Widen(roi), mask, buffer.data());
+  } else {
+    const i64 block = mask.width == 2 || mask.width == 4 || mask.width == 6 ? 4 : 8;
+    const Buffer buffer(in, 63 + 4 * slots * ((roi.width + block - 1) / block * block));
+    BoxMeanKernelsInPlace_32f(image.rows(), Widen(roi), mask, buffer.data());
+  }
+  image.RequirePaddingUntouched();
+}
+
 }  // namespace
 
-void Run(Input& in) { in.Pick({QueryAnything, Filter})(in); }
+void Run(Input& in) { in.Pick({QueryAnything, Filter, KernelsInPlace})(in); }
 
 }  // namespace vyx::fuzz

@@ -34,6 +34,21 @@ struct Job {
   }
 };
 
+// A separate destination keeps the sums in its own unfinished rows.
+Job OutOfPlaceJob(Rows<const float> window, Rows<float> dst, ImageSizeL roi, ImageSize mask) {
+  return {window, dst, roi, mask, dst, roi.height};
+}
+
+// In place the sums live in min(mask.height, roi.height) slots of the buffer, each rounded up to `block` floats.
+Job InPlaceJob(Rows<float> image, ImageSizeL roi, ImageSize mask, u8* buffer, i64 block) {
+  const BoxReach reach(mask);
+  const i64 slotCount = std::min<i64>(mask.height, roi.height);
+  const Rows<float> slots = Scratch(buffer).TakeRows<float>(roi.width, slotCount, block * kSizeOf<float>);
+  return {image.From(-reach.left, -reach.top), image, roi, mask, slots, slotCount};
+}
+
+constexpr bool IsOnePixel(ImageSize mask) { return mask.width == 1 && mask.height == 1; }
+
 float ReciprocalOfArea(ImageSize mask) {
   return 1.0f / (static_cast<float>(mask.height) * static_cast<float>(mask.width));
 }
@@ -96,12 +111,15 @@ void Sweep(const Job& job, float scale) {
 
 // ---- Kernels by mask width
 
+template <int Width>
+using OddWidthSums = std::conditional_t<(Width < 11), DirectSums<Width>, SharedHeadSums<Width>>;
+
 // The odd widths 3 to 15 round the reciprocal of the width before they divide by the height. In place it serves
 // as BoxMeanKernelInPlace3 to BoxMeanKernelInPlace13 and as BoxMeanFilterWidth15InPlace.
 template <int Width>
 void BoxMeanFilterWidth(const Job& job) {
   using Real = std::conditional_t<Width == 3, double, float>;
-  using RowSums = std::conditional_t<(Width < 11), DirectSums<Width>, SharedHeadSums<Width>>;
+  using RowSums = OddWidthSums<Width>;
   constexpr Real kReciprocal = Real{1} / Width;
   Sweep<RowSums>(job, static_cast<float>(kReciprocal / static_cast<Real>(job.mask.height)));
 }
@@ -111,40 +129,50 @@ void BoxMeanFilterWidths(const Job& job) {
   Sweep<RowSums>(job, ReciprocalOfArea(job.mask));
 }
 
-using Kernel = void (*)(const Job&);
+// In place, a kernel's slots of sums are rounded up to whole blocks of its columns.
+struct Kernel {
+  void (*run)(const Job&);
+  i64 block;  // columns
+};
 
-// These work in place too. Width 6 goes with width 2.
-constexpr Kernel BoxMeanFilterWidth2 = BoxMeanFilterWidths<RunningSumsOfPairs>;
-constexpr Kernel BoxMeanFilterWidth4 = BoxMeanFilterWidths<RunningSumsOfFour>;
+template <typename RowSums>
+constexpr Kernel kRunning = {BoxMeanFilterWidths<RowSums>, RowSums::kBlock};
+
+template <int Width>
+constexpr Kernel kOddWidth = {BoxMeanFilterWidth<Width>, OddWidthSums<Width>::kBlock};
+
+// These work in place too. Width 6 goes with width 2. Both take four columns at a time.
+constexpr Kernel BoxMeanFilterWidth2 = kRunning<RunningSumsOfPairs>;
+constexpr Kernel BoxMeanFilterWidth4 = kRunning<RunningSumsOfFour>;
 
 // Takes the width's remainder by eight at run time. So it serves as BoxMeanFilterWidth8, BoxMeanFilterWidth10,
 // BoxMeanFilterWidth12, BoxMeanFilterWidth14, BoxMeanFilterWidth17, BoxMeanFilterWidth19, BoxMeanFilterWidth21 and
 // BoxMeanFilterWidth23, and as their forms in place (BoxMeanKernelInPlace8 and so on).
-constexpr Kernel kByEight = BoxMeanFilterWidths<RunningSumsByEight>;
+constexpr Kernel kByEight = kRunning<RunningSumsByEight>;
 
 // From width 2 on. The last entry serves all greater widths too.
 constexpr std::array<Kernel, 15> kBoxMeanKernelTable = {
     BoxMeanFilterWidth2,
-    BoxMeanFilterWidth<3>,
+    kOddWidth<3>,
     BoxMeanFilterWidth4,
-    BoxMeanFilterWidth<5>,
+    kOddWidth<5>,
     BoxMeanFilterWidth2,
-    BoxMeanFilterWidth<7>,
+    kOddWidth<7>,
     kByEight,
-    BoxMeanFilterWidth<9>,
+    kOddWidth<9>,
     kByEight,
-    BoxMeanFilterWidth<11>,
+    kOddWidth<11>,
     kByEight,
-    BoxMeanFilterWidth<13>,
+    kOddWidth<13>,
     kByEight,
-    BoxMeanFilterWidth<15>,
+    kOddWidth<15>,
     kByEight,
 };
 
 // None where the general kernel has to serve.
-Kernel WidthKernelFor(ImageSizeL roi, ImageSize mask) {
+const Kernel* WidthKernelFor(ImageSizeL roi, ImageSize mask) {
   if (roi.width < 9 || roi.height < 2 || mask.width < 2 || mask.height < 2) return nullptr;
-  return kBoxMeanKernelTable[std::min(mask.width, 16) - 2];
+  return &kBoxMeanKernelTable[std::min(mask.width, 16) - 2];
 }
 
 // ---- The general kernel
@@ -273,46 +301,46 @@ void FilterColumnsAlone(const Job& job) {
   EmitRows<DirectSums<1>>(job, ReciprocalOfArea(job.mask));
 }
 
-// Both take any mask but 1 x 1.
-void BoxMeanFilterAny_32f(const Job& job) {
-  if (job.mask.height == 1) return FilterRowsSideBySide(job);
-  if (job.mask.width == 1) return FilterColumnsAlone(job);
+}  // namespace
+
+// Under a mask of one pixel each pixel is its own mean: the general kernels write nothing, and leave the copy to their
+// callers.
+void BoxMeanFilterAny_32f(Rows<const float> window, Rows<float> dst, ImageSizeL roi, ImageSize mask) {
+  if (IsOnePixel(mask)) return;
+  const Job job = OutOfPlaceJob(window, dst, roi, mask);
+  if (mask.height == 1) return FilterRowsSideBySide(job);
+  if (mask.width == 1) return FilterColumnsAlone(job);
   // Rows narrower than a vector are over before their chains of additions grow long.
-  if (job.roi.width < 8) return BoxMeanFilterWidths<RunningSum>(job);
+  if (roi.width < 8) return BoxMeanFilterWidths<RunningSum>(job);
   FilterRowsSideBySide(job);
 }
 
-void BoxMeanFilterAnyInPlace_32f(const Job& job) {
-  if (job.mask.height == 1) return FilterRowsAloneInPlace(job);
-  if (job.mask.width == 1) return BoxMeanFilterWidths<DirectSums<1>>(job);
+void BoxMeanFilterAnyInPlace_32f(Rows<float> image, ImageSizeL roi, ImageSize mask, u8* buffer) {
+  if (IsOnePixel(mask)) return;
+  const Job job = InPlaceJob(image, roi, mask, buffer, 1);
+  if (mask.height == 1) return FilterRowsAloneInPlace(job);
+  if (mask.width == 1) return BoxMeanFilterWidths<DirectSums<1>>(job);
   BoxMeanFilterWidths<RunningSum>(job);
 }
 
-constexpr bool IsOnePixel(ImageSize mask) { return mask.width == 1 && mask.height == 1; }
-
-}  // namespace
-
 void BoxMeanFilter_32f(Rows<const float> window, Rows<float> dst, ImageSizeL roi, ImageSize mask) {
-  const Job job = {window, dst, roi, mask, dst, roi.height};
-  if (const Kernel kernel = WidthKernelFor(roi, mask)) {
-    kernel(job);
+  if (const Kernel* kernel = WidthKernelFor(roi, mask)) {
+    kernel->run(OutOfPlaceJob(window, dst, roi, mask));
   } else if (IsOnePixel(mask)) {
     Copy<float>(window, dst, roi);
   } else {
-    BoxMeanFilterAny_32f(job);
+    BoxMeanFilterAny_32f(window, dst, roi, mask);
   }
 }
 
-// A row enters before the output that overwrites it is due, and leaves from its slot.
+// A row enters before the output that overwrites it is due, and leaves from its slot. The general kernel leaves the
+// image and the buffer alone under a mask of one pixel.
 void BoxMeanKernelsInPlace_32f(Rows<float> image, ImageSizeL roi, ImageSize mask, u8* buffer) {
-  if (IsOnePixel(mask)) return;
-  const BoxReach reach(mask);
-  const Kernel kernel = WidthKernelFor(roi, mask);
-  const i64 slotCount = std::min<i64>(mask.height, roi.height);
-  const Rows<float> slots = kernel ? Scratch(AlignUp(buffer, 64)).TakeRows<float>(roi.width, slotCount, sizeof(F32x8))
-                                   : Scratch(buffer).TakeRows<float>(roi.width, slotCount);
-  const Job job = {image.From(-reach.left, -reach.top), image, roi, mask, slots, slotCount};
-  (kernel ? kernel : BoxMeanFilterAnyInPlace_32f)(job);
+  if (const Kernel* kernel = WidthKernelFor(roi, mask)) {
+    kernel->run(InPlaceJob(image, roi, mask, AlignUp(buffer, 64), kernel->block));
+  } else {
+    BoxMeanFilterAnyInPlace_32f(image, roi, mask, buffer);
+  }
 }
 
 }  // namespace vyx

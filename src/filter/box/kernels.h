@@ -22,8 +22,17 @@ constexpr bool HasLargeBoxInterior(ImageSize roi, ImageSize mask) {
 // sums until they are finished.
 void BoxMeanFilter_32f(Rows<const float> window, Rows<float> dst, ImageSizeL roi, ImageSize mask);
 
-// `image` starts at the first output. The buffer holds 63 bytes and min(mask.height, roi.height) rows of roi.width
-// floats rounded up to 8, and at least mask.width floats.
+// `image` starts at the first output. Regions at least 9 wide and 2 high under masks at least 2 x 2 go to the kernel
+// for the mask's width, which takes the buffer from its next 64-byte boundary: 63 bytes and min(mask.height,
+// roi.height) rows of roi.width floats, rounded up to 4 for the widths 2, 4 and 6 and to 8 for the others. All else
+// goes to the general kernel, with the buffer as it is.
 void BoxMeanKernelsInPlace_32f(Rows<float> image, ImageSizeL roi, ImageSize mask, u8* buffer);
+
+// The general kernels take any sizes. They write nothing under a mask of one pixel.
+void BoxMeanFilterAny_32f(Rows<const float> window, Rows<float> dst, ImageSizeL roi, ImageSize mask);
+
+// The buffer holds min(mask.height, roi.height) rows of roi.width floats, or mask.width floats for a mask one row high,
+// from any float.
+void BoxMeanFilterAnyInPlace_32f(Rows<float> image, ImageSizeL roi, ImageSize mask, u8* buffer);
 
 }  // namespace vyx

@@ -1,5 +1,6 @@
 // The kernels' arithmetic, to the bit. With the border in memory the whole region goes to one kernel.
 
+#include "filter/box/kernels.h"
 #include "run.h"
 
 namespace vyx::test {
@@ -109,6 +110,54 @@ TEST(BoxKernels, RoundInTheirOwnOrder) {
   }
 }
 
+// The buffer that a kernel in place is promised: its slots of row sums, rounded up for the table kernels from an
+// address 63 bytes short of a boundary, or from any float for the general one.
+struct InPlaceBuffer {
+  i64 size;
+  int offset;
+};
+
+InPlaceBuffer PromisedTo(ImageSize size, ImageSize mask) {
+  const i64 slots = std::min(size.height, mask.height);
+  if (TakesGeneralKernel(size, mask)) return {4 * (mask.height == 1 ? mask.width : slots * size.width), 4};
+  const int block = mask.width == 2 || mask.width == 4 || mask.width == 6 ? 4 : 8;
+  return {63 + 4 * slots * ((size.width + block - 1) / block * block), 1};
+}
+
+TEST(BoxKernels, InPlaceNeedNoMoreBufferThanTheirSlots) {
+  const std::vector<ImageSize> sizes = {{9, 6}, {12, 5}, {20, 9}, {8, 6}, {30, 1}, {5, 3}};
+  const std::vector<ImageSize> masks = {{2, 5},  {4, 4}, {6, 5}, {3, 5}, {8, 4}, {15, 6},
+                                        {17, 5}, {1, 5}, {5, 1}, {2, 1}, {1, 1}};
+  for (const auto& [size, mask] : Combine(sizes, masks)) {
+    SCOPED_TRACE(testing::Message() << size << ", mask " << mask);
+    const auto src = RandomImage<float>(size, 1, {MarginOfMask(mask)});
+    const Image<float> image = src.Clone();
+    const InPlaceBuffer promised = PromisedTo(size, mask);
+    const Buffer buffer(promised.size, 1, promised.offset);
+    BoxMeanKernelsInPlace_32f(image.rows(), Widen(size), mask, buffer.data());
+    EXPECT_TRUE(Identical(image, Box(src, mask)));
+    ExpectMarginKept(image, src);
+    if (mask.width * mask.height == 1) {
+      EXPECT_TRUE(buffer.IsUntouched());
+    }
+  }
+}
+
+// Their dispatchers never send them such a mask.
+TEST(BoxKernels, GeneralOnesWriteNothingForAMaskOfOnePixel) {
+  constexpr ImageSize kMask = {1, 1};
+  for (const ImageSize size : kSizes) {
+    const auto src = RandomImage<float>(size);
+    const Image<float> dst(size), image = src.Clone();
+    const Buffer buffer(4 * size.width);
+    BoxMeanFilterAny_32f(src.rows(), dst.rows(), Widen(size), kMask);
+    BoxMeanFilterAnyInPlace_32f(image.rows(), Widen(size), kMask, buffer.data());
+    EXPECT_TRUE(dst.IsUntouched()) << size;
+    EXPECT_TRUE(Identical(image, src)) << size;
+    EXPECT_TRUE(buffer.IsUntouched()) << size;
+  }
+}
+
 // A window that is `background` but for a few pixels, counted from its top left corner.
 struct Speck {
   int x, y;
@@ -141,18 +190,23 @@ TEST(BoxKernels, ATallColumnIsGatheredByEightRowsOnlyIntoASeparateDestination) {
   EXPECT_TRUE(Identical(BoxInPlace(src, kMask), ImageOf<float>(kSize, {kAbsorbsOne / 16, 0, kAbsorbsOne / 16})));
 }
 
+// The infinity is in the window's last row, so only the second output row sees it. Under a mask 6 wide the last of
+// three columns at the end of a row gives its pair back and takes it again, so an infinity in that pair makes it NaN.
 TEST(BoxKernels, AnInfinitySpoilsTheLanesThatHeldIt) {
   const struct {
-    int width;
-    std::string row;  // i for infinite, n for NaN
-  } cases[] = {{2, "ii..nn..nn."}, {4, "ii..nn..nn."}, {5, "ii........."}, {10, "ii......nn."}, {17, "ii......nn."}};
+    int width, column;  // of the mask, and of the infinity in the window
+    std::string row;    // i for infinite, n for NaN, one letter an output column
+  } cases[] = {
+      {2, 1, "ii..nn..nn."},  {4, 1, "ii..nn..nn."},  {5, 1, "ii........."},      {10, 1, "ii......nn."},
+      {17, 1, "ii......nn."}, {6, 15, "..........n"}, {6, 19, "..............n"},
+  };
   for (const auto& c : cases) {
-    const ImageSize mask = {c.width, 2};
-    const auto mean = Box(WindowWith({11, 2}, mask, 1, {{1, 2, INFINITY}}), mask);
+    const ImageSize size = {static_cast<int>(c.row.size()), 2}, mask = {c.width, 2};
+    const auto mean = Box(WindowWith(size, mask, 1, {{c.column, 2, INFINITY}}), mask);
     std::string found;
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 11; ++x) found += std::isnan(mean(x, y)) ? 'n' : std::isinf(mean(x, y)) ? 'i' : '.';
-    EXPECT_EQ(found, "..........." + c.row) << mask;
+      for (int x = 0; x < size.width; ++x) found += std::isnan(mean(x, y)) ? 'n' : std::isinf(mean(x, y)) ? 'i' : '.';
+    EXPECT_EQ(found, std::string(c.row.size(), '.') + c.row) << size << ", mask " << mask;
   }
 }
 

@@ -27,10 +27,8 @@ inline Image<float> Box(const Image<float>& src, ImageSize mask, BorderType bord
   return dst;
 }
 
-// The source's step is one that must not be used.
-inline Image<float> BoxInPlace(const Image<float>& src, ImageSize mask, BorderType border = BorderInMemory) {
-  Image<float> image = src.Clone();
-  RunBox({image.data(), 1 << 20}, image, mask, border);
+// After filtering in place, the pixels around the region are as they were.
+inline void ExpectMarginKept(const Image<float>& image, const Image<float>& src) {
   const Margin margin = src.margin();
   int changed = 0;
   for (int y = -margin.top; y < src.height() + margin.bottom; ++y)
@@ -38,6 +36,13 @@ inline Image<float> BoxInPlace(const Image<float>& src, ImageSize mask, BorderTy
       if (x < 0 || y < 0 || x >= src.width() || y >= src.height())
         changed += std::bit_cast<u32>(image(x, y)) != std::bit_cast<u32>(src(x, y));
   EXPECT_EQ(changed, 0) << "pixels around the region were written";
+}
+
+// The source's step is one that must not be used.
+inline Image<float> BoxInPlace(const Image<float>& src, ImageSize mask, BorderType border = BorderInMemory) {
+  Image<float> image = src.Clone();
+  RunBox({image.data(), 1 << 20}, image, mask, border);
+  ExpectMarginKept(image, src);
   return image;
 }
 
