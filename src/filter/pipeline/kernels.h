@@ -236,7 +236,8 @@ template <int Taps, Narrowing How, Spacing Samples = Spacing::kAny, typename Win
   });
 }
 
-// Along a row, these serve as FilterRowInterior3, FilterRowInterior5 and FilterRowInteriorN, for 8u16s and 16s.
+// Along a row, these serve as FilterRowInterior3, FilterRowInterior5 and FilterRowInteriorN for 8u16s, and as the first
+// two for 16s.
 template <typename Window, typename Dst, Spacing Samples = Spacing::kAny>
 Kernel<Window, Dst, i16> RoundedInt32Sums(int size) {
   constexpr Narrowing kHow = Narrowing::kRounded;

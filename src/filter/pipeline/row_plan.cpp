@@ -7,14 +7,21 @@ namespace {
 
 constexpr i64 RoundDown(i64 count, i64 block) { return std::max<i64>(count, 0) / block * block; }
 
-// `body` for the first `bodySize` outputs of the interior, and `rest` for every other output.
+// `body` for the first `bodySize` outputs of the interior, `tail` for the rest of it, and `edges` for every other
+// output.
+template <typename Src>
+RowPlan<Src> BodyTailAndEdges(RowShape row, i64 bodySize, RowKernel<Src> body, RowKernel<Src> tail,
+                              RowKernel<Src> edges) {
+  return RowPlan<Src>()
+      .Until(row.InteriorBegin(), edges)
+      .Until(row.InteriorBegin() + bodySize, body)
+      .Until(row.InteriorEnd(), tail)
+      .Until(row.width, edges);
+}
+
 template <typename Src>
 RowPlan<Src> BodyAndRest(RowShape row, i64 bodySize, RowKernel<Src> body, RowKernel<Src> rest) {
-  return RowPlan<Src>()
-      .Until(row.InteriorBegin(), rest)
-      .Until(row.InteriorBegin() + bodySize, body)
-      .Until(row.InteriorEnd(), rest)
-      .Until(row.width, rest);
+  return BodyTailAndEdges<Src>(row, bodySize, body, rest, rest);
 }
 
 template <typename Src>
@@ -51,6 +58,57 @@ void Int64Sums(RowWindow<u8> window, i16* dst, i64 length, Weights<i16> weights)
 
 // ---- 16s
 
+// Serves as FilterRowInteriorN on the integer path: the exact 32-bit sum of each four taps in a row joins a
+// single-precision total, and so does the product of each tap left over, in any order.
+template <int Taps>
+[[gnu::flatten]] void FilterRowInteriorN_16s_C1R(RowWindow<i16> window, i16* dst, i64 length, Weights<i16> weights) {
+  const i64 k = Taps == kAnyTaps ? weights.size : Taps, grouped = k / 4 * 4;
+  const auto source = Hoist<Taps>(window);
+  const auto tapPair = Hoist<Taps / 2>([=](i64 i) { return Splat(ReadUnaligned<i32>(weights.taps + 2 * i)); });
+  const auto tap = Hoist<Taps>([=](i64 t) { return Splat(static_cast<float>(weights.taps[t])); });
+  const F32x8 scale = Splat(weights.Reciprocal());
+
+  ForEachBlock<8>(length, [&](i64 x, auto lanes) {
+    F32x8 total = {};
+    for (i64 g = 0; g < grouped; g += 4) {
+      const I32x4 firstPair = tapPair(g / 2), secondPair = tapPair(g / 2 + 1);
+      I32x4 low, high;
+      if constexpr (kIsWhole<decltype(lanes)>) {
+        // A multiply-add of the eight samples from tap t on gives the even outputs' part of taps t and t + 1, and of
+        // those from tap t + 1 on the odd outputs' part.
+        const auto at = [&](i64 t) { return LoadAsInt16(source(t) + x); };
+        I32x4 even = _mm_madd_epi16(at(g), firstPair), odd = _mm_madd_epi16(at(g + 1), firstPair);
+        even += _mm_madd_epi16(at(g + 2), secondPair);
+        odd += _mm_madd_epi16(at(g + 3), secondPair);
+        low = _mm_unpacklo_epi32(even, odd);
+        high = _mm_unpackhi_epi32(even, odd);
+      } else {
+        // The samples of a short block stop at its last output, so each pair of taps takes its samples interleaved.
+        const auto at = [&](i64 t) { return LoadAsInt16(source(t) + x, lanes); };
+        const I16x8 a = at(g), b = at(g + 1), c = at(g + 2), d = at(g + 3);
+        low = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), firstPair);
+        high = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), firstPair);
+        low += _mm_madd_epi16(_mm_unpacklo_epi16(c, d), secondPair);
+        high += _mm_madd_epi16(_mm_unpackhi_epi16(c, d), secondPair);
+      }
+      total += ToFloat(low, high);
+    }
+    // A product of two 16-bit values rounds to the float of the exact product.
+    const auto samples = [&](i64 t) { return LoadAsFloat(source(t) + x, lanes); };
+    if (kIsWhole<decltype(lanes)> && k - grouped == 3) {
+      // In each half, the middle tap's four samples are the second and third of the first tap's and of the last tap's.
+      const F32x8 first = samples(grouped), last = samples(grouped + 2);
+      total += tap(grouped) * first;
+      total += tap(grouped + 1) * _mm256_shuffle_ps(first, last, _MM_SHUFFLE(2, 1, 2, 1));
+      total += tap(grouped + 2) * last;
+    } else {
+      for (i64 t = grouped; t < k; ++t) total += tap(t) * samples(t);
+    }
+    // Four terms keep the total of seven taps inside the range of a 32-bit integer; many more could round past it.
+    StoreFromFloat(dst + x, Taps == 7 ? scale * total : ClampTo<i16>(scale * total), lanes);
+  });
+}
+
 // Serves as FilterRowInterior3FloatSym and FilterRowInterior5FloatSym, then as FilterRowInterior3Float,
 // FilterRowInterior5Float and FilterRowInteriorNFloat.
 RowKernel<i16> FilterRowInteriorFloat_16s(Weights<i16> weights) {
@@ -59,13 +117,32 @@ RowKernel<i16> FilterRowInteriorFloat_16s(Weights<i16> weights) {
   return FilterRowInTapOrder<i16, Scaled::kTaps>(weights.size);
 }
 
-RowKernel<i16> FilterRowInterior_16s_C1R(RowShape row, Weights<i16> weights) {
+// Two interior routines compute their blocks and the single outputs that finish a row in different ways. Folded taps
+// serve only the blocks of four, taken while eight outputs remain; a single output multiplies each sample by its own
+// tap. The general integer routine adds sums of four taps in blocks of eight, taken while sixteen outputs remain; its
+// last 8 to 15 outputs add each product by itself.
+RowPlan<i16> FilterRowBorderPipelineDispatch_16s_C1R(RowShape row, Weights<i16> weights, RowKernel<i16> edges) {
   const i16* const end = weights.taps + weights.size;
+  const i64 size = row.InteriorSize();
   const bool unrolled = weights.size == 3 || weights.size == 5;
-  const bool inIntegers = weights.Gain() < 65535 &&
-                          (unrolled || (row.InteriorSize() >= 17 && std::find(weights.taps, end, kLowest<i16>) == end));
-  if (!inIntegers) return FilterRowInteriorFloat_16s(weights);
-  return RoundedInt32Sums<RowWindow<i16>, i16, Spacing::kAdjacent>(weights.size);
+  const bool inIntegers =
+      weights.Gain() < 65535 && (unrolled || (size >= 17 && std::find(weights.taps, end, kLowest<i16>) == end));
+  // With a gain of at most 512 every product, group sum and partial total is an integer of at most 2^24 in magnitude,
+  // which single precision holds: then the general routine's sums are exact too.
+  constexpr i64 kExactGain = i64{1} << (24 - 15);
+  if (inIntegers && (unrolled || weights.Gain() <= kExactGain))
+    return InteriorAndEdges<i16>(row, RoundedInt32Sums<RowWindow<i16>, i16, Spacing::kAdjacent>(weights.size), edges);
+  if (inIntegers) {
+    const RowKernel<i16> blocks =
+        weights.size == 7 ? FilterRowInteriorN_16s_C1R<7> : FilterRowInteriorN_16s_C1R<kAnyTaps>;
+    return BodyTailAndEdges<i16>(row, RoundDown(size - 8, 8), blocks, FloatSums<InTapOrder<kAnyTaps>, Scaled::kSum>,
+                                 edges);
+  }
+  const RowKernel<i16> interior = FilterRowInteriorFloat_16s(weights);
+  if (unrolled && weights.IsSymmetric())
+    return BodyTailAndEdges<i16>(row, RoundDown(size - 4, 4), interior,
+                                 FilterRowInTapOrder<i16, Scaled::kTaps>(weights.size), edges);
+  return InteriorAndEdges<i16>(row, interior, edges);
 }
 
 // ---- 32f
@@ -138,7 +215,7 @@ RowPlan<i16> FilterRowBorderPipelineDispatch_16s(RowShape row, Weights<i16> weig
   const auto edges =
       BySize<RowKernel<i16>>(weights.size, FloatSums<InTapOrder<3>, Scaled::kSum>,
                              FloatSums<InTapOrder<5>, Scaled::kSum>, FloatSums<InTapOrder<kAnyTaps>, Scaled::kTaps>);
-  return InteriorAndEdges<i16>(row, FilterRowInterior_16s_C1R(row, weights), edges);
+  return FilterRowBorderPipelineDispatch_16s_C1R(row, weights, edges);
 }
 
 RowPlan<u16> FilterRowBorderPipelineDispatch_16u(RowShape row) {

@@ -19,6 +19,16 @@ struct Window {
   bool IsSymmetric() const { return std::equal(taps.begin(), taps.end(), taps.rbegin()); }
   i64 ExactSum() const { return static_cast<i64>(std::inner_product(taps.begin(), taps.end(), samples.begin(), 0.0)); }
 
+  // The exact sum of each four taps in a row, then the product of each tap left over, added in single precision.
+  float SumOfFours() const {
+    const int grouped = size() / 4 * 4;
+    float sum = 0;
+    for (int t = 0; t < grouped; t += 4)
+      sum += static_cast<float>(std::inner_product(taps.begin() + t, taps.begin() + t + 4, samples.begin() + t, 0.0));
+    for (int t = grouped; t < size(); ++t) sum += static_cast<float>(taps[t] * samples[t]);
+    return sum;
+  }
+
   std::vector<float> Products(float scale = 1) const {
     std::vector<float> products(size());
     for (int t = 0; t < size(); ++t) products[t] = Tap(t, scale) * static_cast<float>(samples[t]);

@@ -20,13 +20,20 @@ i16 Expected8u16s(const Window& w, Place at) {
 
 i16 Expected16s(const Window& w, Place at) {
   const bool unrolled = at.k == 3 || at.k == 5;
+  const int n = at.interiorSize();
   if (at.channels == 1 && at.IsInterior()) {
     double gain = 0;
     for (const double tap : w.taps) gain += std::abs(tap);
     const bool hasLowestTap = std::count(w.taps.begin(), w.taps.end(), -32768) > 0;
-    if (gain < 65535 && (unrolled || (at.width >= at.k + 16 && !hasLowestTap)))
-      return Rounded<i16>(static_cast<float>(w.ExactSum()) * w.Reciprocal());
-    if (unrolled && w.IsSymmetric()) return Rounded<i16>(w.FoldedSum());
+    if (gain < 65535 && unrolled) return Rounded<i16>(static_cast<float>(w.ExactSum()) * w.Reciprocal());
+    // Blocks of eight while sixteen remain, then single outputs that add each product by itself.
+    if (gain < 65535 && n >= 17 && !hasLowestTap) {
+      const float sum = at.AmongFirstInterior((n - 8) / 8 * 8) ? w.SumOfFours() : InTapOrder(w.Products());
+      return Rounded<i16>(sum * w.Reciprocal());
+    }
+    // Blocks of four while eight remain fold the pairs; single outputs do not.
+    if (unrolled && w.IsSymmetric() && at.AmongFirstInterior(std::max(n - 4, 0) / 4 * 4))
+      return Rounded<i16>(w.FoldedSum());
   } else if (at.channels == 1 && unrolled) {
     return Rounded<i16>(InTapOrder(w.Products()) * w.Reciprocal());
   }
@@ -236,6 +243,16 @@ TEST(RowPipeline, KnownAnswers) {
   EXPECT_EQ(FilterOneRow<Row8u16sC1>({41, 41, 41}, {{1, 0, 0}, 41}, 1), (Words{0, 1, 0}));
   EXPECT_EQ(FilterOneRow<Row16sC1>(Words(16, 15), {{5}, 6}, 0), Words(16, 13));
   EXPECT_EQ(FilterOneRow<Row16sC1>(Words(17, 15), {{5}, 6}, 0), Words(17, 12));
+  // 2^25 - 1 as a float is 2^25, and 33555460 / 2048 rounds up; the exact sum 33555458 would give 16384.
+  Words ramp(24);
+  std::copy_n(Words{1, 4095, 0, 0, 1027}.begin(), 5, ramp.begin());
+  EXPECT_EQ(FilterOneRow<Row16sC1>(ramp, {{8191, 8192, 8192, 8192, 1, 0, 0, 0}, 2048}, 0)[0], 16385);
+  // Sums of four taps and single products alike saturate.
+  for (const i16 pixel : {i16{32767}, i16{-32768}})
+    EXPECT_EQ(FilterOneRow<Row16sC1>(Words(24, pixel), {{30000, 5000, 5000, 5000, 5000, 5000, 4999}, 1}, 3),
+              Words(24, pixel));
+  // A single output of symmetric taps adds three products; folding the outer pair would give -1667.
+  EXPECT_EQ(FilterOneRow<Row16sC1>({-638, -240, 868}, {{32034, 30199, 32034}, -72}, 1)[1], -1668);
   EXPECT_EQ(FilterOneRow<Row16uC1>({255, 65534, 65535, 257, 65534}, {{65534, 65535, 65534, 3, 1}, 262144}, 2)[2],
             32830);
   EXPECT_EQ(FilterOneRow<RowLow16sC1>(Words(3, -32768), {{0, 1, 0}, -1}, 1), (Words{-32768, 32767, -32768}));
@@ -252,6 +269,11 @@ TEST(RowPipeline, OrderOfAdditionsInIntegerForms) {
   EXPECT_TRUE(MatchesReference<Row16uC1>(RandomImage<u16>(size), thirteen, 2, BorderMirror));
   for (const Weights<i16>& weights : {Weights<i16>{{30000, 5534, 30000}, 40001}, {{30000, 5535, 30000}, 40001}})
     EXPECT_TRUE(MatchesReference<Row16sC1>(RandomImage<i16>(size), weights, 1, BorderMirror));
+  const Weights<i16> seven = {{8191, 8192, -8192, 8000, 16000, -7999, 5003}, 30001};
+  const Weights<i16> thirteenSigned = {
+      {3000, -4000, 5000, 6000, 7000, -3000, 4000, 5000, 2000, -3000, 4000, 5000, 6000}, -20011};
+  for (const Weights<i16>& weights : {seven, thirteenSigned})
+    EXPECT_TRUE(MatchesReference<Row16sC1>(RandomImage<i16>({40, 1500}), weights, 3, BorderMirror));
 }
 
 TEST(RowPipeline, SumsOfBytesAtTheLimitsOf16And32Bits) {
