@@ -7,6 +7,9 @@ using Taps = std::vector<int>;
 
 const Taps kBinomial3 = {1, 2, 1}, kBinomial5 = {1, 4, 6, 4, 1}, kBinomial7 = {1, 6, 15, 20, 15, 6, 1},
            kRamp9 = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+// Taps whose products no longer all fit the 24 bits of a float, so that the 16s row pass adds its sums of four taps in
+// single precision.
+const Taps kFine7 = {100, 600, 1500, 2000, 1500, 600, 100};
 
 // The float forms have no divisor, so their taps are divided by it.
 template <typename Tap>
@@ -72,6 +75,9 @@ void Column(benchmark::State& state, const Taps& taps, int divisor) {
     Add("Pipeline/Row/16s_C1/7", 1.5,
         Row<i16, i16, 1, vyxiFilterRowBorderPipeline_16s_C1R, vyxiFilterRowBorderPipelineGetBufferSize_16s_C1R>,
         kBinomial7, 64, BorderMirror),
+    Add("Pipeline/Row/16s_C1/7/fine", kNoTarget,
+        Row<i16, i16, 1, vyxiFilterRowBorderPipeline_16s_C1R, vyxiFilterRowBorderPipelineGetBufferSize_16s_C1R>, kFine7,
+        6400, BorderMirror),
     Add("Pipeline/Row/32f_C1/9", 1.2,
         Row<float, float, 1, vyxiFilterRowBorderPipeline_32f_C1R, vyxiFilterRowBorderPipelineGetBufferSize_32f_C1R>,
         kRamp9, 45, BorderReplicate),
