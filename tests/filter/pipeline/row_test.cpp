@@ -253,6 +253,26 @@ TEST(RowPipeline, KnownAnswers) {
               Words(24, pixel));
   // A single output of symmetric taps adds three products; folding the outer pair would give -1667.
   EXPECT_EQ(FilterOneRow<Row16sC1>({-638, -240, 868}, {{32034, 30199, 32034}, -72}, 1)[1], -1668);
+  // Above a gain of 512 the group sums round: 2^24 + 513 becomes 2^24, and 16384.5 rounds to even. The exact total
+  // 2^24 + 514 would give 16385.
+  Words pulse(22);
+  std::copy_n(Words{-32768, 513, 0, 0, 1}.begin(), 5, pulse.begin());
+  EXPECT_EQ(FilterOneRow<Row16sC1>(pulse, {{-512, 1, 0, 0, 1, 0}, 1024}, 0)[0], 16384);
+  EXPECT_EQ(FilterOneRow<Row16sC1>(pulse, {{-512, 1, 0, 0, 1, 0}, -1024}, 0)[0], -16384);
+  Words busy(56);
+  std::copy_n(Words{32767, -28189, -32768, -25855, 12381, -15223, -32768, 14197, -10031, -32768, 32767, -2297, -4927,
+                    -32768, 11291}
+                  .begin(),
+              15, busy.begin() + 31);
+  EXPECT_EQ(FilterOneRow<Row16sC1>(busy, {{-142, 180, 178, 69, 0, 0, 0, 0, 0, -198, 63, 44, 0, 0, 0}, 662}, 7)[38],
+            -13432);
+  // The one interior output of five symmetric taps adds five products; folding the pairs would give -12159.
+  EXPECT_EQ(FilterOneRow<Row16sC1>({988, 681, 624, 264, -915}, {{28789, -25827, 17954, -25827, 28789}, 913}, 2)[2],
+            -12160);
+  // A tap of -32768 keeps the general kernel in single precision. In integers 493710 / 28 would be a tie, 17632.
+  Words lowest(20);
+  std::copy_n(Words{-15, -39, 17, 24}.begin(), 4, lowest.begin());
+  EXPECT_EQ(FilterOneRow<Row16sC1>(lowest, {{-32768, -40, 54, -12}, 28}, 0)[0], 17633);
   EXPECT_EQ(FilterOneRow<Row16uC1>({255, 65534, 65535, 257, 65534}, {{65534, 65535, 65534, 3, 1}, 262144}, 2)[2],
             32830);
   EXPECT_EQ(FilterOneRow<RowLow16sC1>(Words(3, -32768), {{0, 1, 0}, -1}, 1), (Words{-32768, 32767, -32768}));
