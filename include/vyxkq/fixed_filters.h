@@ -109,8 +109,11 @@ VYX_API Status vyxiGenSobelKernel_32f(float* pDst, int kernelSize, int order, in
  * | #NormL2 | the root of the mean square, rounded | the root of the mean square |
  *
  * The 16u mean is (sum * 5461 + 8192) >> 14, which falls short by up to 4: three times 65535 gives 65531. The root is
- * good to a few units in the last place of a float, and those may depend on the pixel's position in its row. In 32f the
- * absolute value of -0.0 is -0.0, and #NormInf passes on a NaN in the first channel but ignores one in the others.
+ * good to a few units in the last place of a float. In 32f those last bits depend on where the destination lies
+ * relative to a 32-byte boundary: in place and into a separate destination at the same alignment they agree, while at
+ * another alignment a few results differ by up to a few units in the last place. The integer forms take their roots
+ * in a buffer of their own, so where their destination lies changes nothing. In 32f the absolute value of -0.0 is
+ * -0.0, and #NormInf passes on a NaN in the first channel but ignores one in the others.
  *
  * The destination may overlap the source. Pixels are then taken one at a time, along each row and down the rows, and
  * each is read before its result is written, so that a result may become part of a later pixel. A destination that
