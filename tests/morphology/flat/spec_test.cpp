@@ -41,6 +41,8 @@ TEST(FlatSpec, ShapeBits) {
       {MaskOf(3, "###..#..#"), 0x30},
       {MaskOf(5, "..#..#####..#.."), 0x10},
       {MaskOf(5, "#....######.#.#"), 0},
+      // Its top three rows alone would be a cross.
+      {MaskOf(3, "#..####........"), 0x10},
       {MakeMask({5, 5}, [](int c, int r) { return std::abs(c - 2) + std::abs(r - 2) <= 2; }), 0x310},
       {MakeMask({7, 7}, [](int c, int r) { return (c - 3) * (c - 3) + (r - 3) * (r - 3) <= 9; }), 0x510},
   };

@@ -92,17 +92,18 @@ TEST(FlatStatuses, ComeInOrderWithNothingWritten) {
   }
 }
 
-// Of 16u, only the erosion refuses to take its source as its destination.
-TEST(FlatStatuses, SixteenBitDilationAcceptsItsSourceAsDestination) {
+// Of 16u, only the erosion refuses to take its source as its destination, so the gradient, which passes its own to its
+// dilation, accepts it too.
+TEST(FlatStatuses, SixteenBitDilationAndGradientAcceptTheirSourceAsDestination) {
   constexpr ImageSize kRoi = {4, 2};
-  for (const bool wide : {false, true}) {
-    const Form form = {kMembers[k16u], kDilate, wide};
+  for (const auto& [operation, wide] : Combine(List(kDilate, kGradient), List(false, true))) {
+    const Form form = {kMembers[k16u], operation, wide};
     const Prepared prepared = Prepare(form, kRoi, FullMask({3, 3}));
     const Array<u16> image(8);
     EXPECT_EQ(form({image.data(), 8, 0, image.data(), 8, 0, Widen(kRoi), BorderReplicate, nullptr, prepared.spec.data(),
                     prepared.buffer.data()}),
               StatusOk)
-        << "wide " << wide;
+        << "operation " << operation << ", wide " << wide;
   }
 }
 
