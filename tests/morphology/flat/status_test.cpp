@@ -92,8 +92,8 @@ TEST(FlatStatuses, ComeInOrderWithNothingWritten) {
   }
 }
 
-// Of 16u, only the erosion refuses to take its source as its destination, so the gradient, which passes its own to its
-// dilation, accepts it too.
+// Of 16u, only the erosion refuses to take its source as its destination, so the gradient, which returns the status of
+// its dilation, accepts it too.
 TEST(FlatStatuses, SixteenBitDilationAndGradientAcceptTheirSourceAsDestination) {
   constexpr ImageSize kRoi = {4, 2};
   for (const auto& [operation, wide] : Combine(List(kDilate, kGradient), List(false, true))) {
