@@ -126,16 +126,30 @@ template <bool Scaled>
 
 }  // namespace
 
-// Two exact factors, so that the one rounding is that of their product. Volatile ties it to the mode of the moment.
+// The factor is 1 halved scaleFactor times, or doubled -scaleFactor times, each step rounding as the register has it
+// now. The steps give exact powers of two up to the one that flushes its result (the 127th halving when results
+// flush), reads a subnormal as zero (the 128th when inputs do), rounds (the 150th) or overflows (the 128th doubling);
+// every step after it repeats its result and flags, or works on 0 or infinity and raises nothing, and every step
+// before it raises no flag that it does not. So that step, or the last where the loop ends sooner, taken once from its
+// exact input, stands for them all.
 float ScalePow2Neg_32f(int scaleFactor) {
-  const int exponent = -std::clamp(scaleFactor, -128, 150);
-  const auto power = [](int n) { return std::bit_cast<float>((n + 127) << 23); };
-  const volatile float first = power(exponent / 2);
-  const volatile float product = first * power(exponent - exponent / 2);
-  return product;
+  if (scaleFactor == 0) return 1;
+  const u32 control = _mm_getcsr();
+  const bool halving = scaleFactor > 0;
+  const int last = !halving                                    ? 128
+                   : (control & mxcsr::kFlushToZero) != 0      ? 127
+                   : (control & mxcsr::kDenormalsAreZero) != 0 ? 128
+                                                               : 150;
+  const int steps = halving ? std::min(scaleFactor, last) : -std::max(scaleFactor, -last);
+  const int exponent = halving ? 1 - steps : steps - 1;
+  const u32 bits = exponent >= -126 ? u32(exponent + 127) << 23 : u32{1} << (exponent + 149);
+  // Volatile makes the step happen here, under the register of the moment.
+  const volatile float input = std::bit_cast<float>(bits);
+  const volatile float factor = input * (halving ? 0.5f : 2.0f);
+  return factor;
 }
 
-// The factor is found under the caller's rounding, and its flags fall under the row's rule.
+// The factor is found under the register as the caller left it, and its flags fall under the row's rule.
 template <typename T>
 void ConvertRow_Sfs(const float* src, T* dst, i64 length, bool roundNear, int scaleFactor) {
   const RowFloatState state;

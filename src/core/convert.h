@@ -8,7 +8,9 @@
 
 namespace vyx {
 
-// 2^-scaleFactor. Beyond the range of a float it overflows or underflows as the current rounding mode has it.
+// 2^-scaleFactor as 1 halved or doubled step by step under the register as it is now: beyond the range of a float it
+// overflows or underflows as the rounding has it, and it is 0 from 127 on where results flush to zero, from 128 on
+// where subnormal inputs read as zero. Each step's flags are raised.
 float ScalePow2Neg_32f(int scaleFactor);
 
 // To nearest with ties to even, or else toward zero. A NaN gives 0. T is u8, i8, u16, i16 or i32.

@@ -41,6 +41,20 @@ TYPED_TEST(ConvertFloats, ScalesRoundsAndSaturatesInAnyMode) {
       ASSERT_EQ(halfUp[x], (!nan ? Saturated<T>(std::round(exact)) : kIs<T, u16> ? 0 : kHighest<T>)) << exact;
     }
   }
+
+  // Subnormal inputs read as zero make the factor 0 from a scale of 128 on, though the row then reads them again.
+  const Array largest(std::vector{FLT_MAX});
+  for (const u32 mode : {0x0000u, 0x4000u, 0x6000u}) {
+    const Array<T> truncated(1), nearest(1), halfUp(1);
+    {
+      const FloatStateGuard guard(mxcsr::kRounding | mxcsr::kDenormalsAreZero | mxcsr::kFlags,
+                                  mode | mxcsr::kDenormalsAreZero);
+      ConvertRow_Sfs(largest.data(), truncated.data(), 1, false, 128);
+      ConvertRow_Sfs(largest.data(), nearest.data(), 1, true, 128);
+      ConvertRowHalfUp_Sfs(largest.data(), halfUp.data(), 1, 128);
+    }
+    EXPECT_EQ(std::tuple(truncated[0], nearest[0], halfUp[0]), std::tuple(T{0}, T{0}, T{0})) << std::hex << mode;
+  }
 }
 
 TEST(Convert, ModesExtremeScalesAndStatuses) {
@@ -103,6 +117,15 @@ TEST(Convert, LeavesTheRegisterAsTheRunFoundIt) {
        {2},
        kNear | kSubnormalsAreZero | kInexact},
       {kNear, RoundModeNear, -200, {2.5f}, {255}, kNear | kOverflow | kInexact, {65535}, kNear},
+      // The factor is 0, found before the row reads subnormals again; times an infinity it is a NaN.
+      {kDown | kSubnormalsAreZero,
+       RoundModeNear,
+       128,
+       {FLT_MAX, INFINITY},
+       {0, 0},
+       kDown | kSubnormalsAreZero,
+       {0, 0},
+       kDown | kSubnormalsAreZero},
       {kNear, RoundModeNear, 0, {NAN, 2.5f}, {0, 2}, kNear, {0, 2}, kNear},
       {kNear | kInvalid,
        RoundModeNear,
@@ -139,12 +162,43 @@ TEST(Convert, LeavesTheRegisterAsTheRunFoundIt) {
   }
 }
 
+// 1 halved, or doubled, once for each step of the scale factor.
+[[gnu::noinline]] float RepeatedProduct(int scaleFactor) {
+  volatile float factor = 1;
+  for (int i = 0; i < std::abs(scaleFactor); ++i) factor = factor * (scaleFactor > 0 ? 0.5f : 2.0f);
+  return factor;
+}
+
+TEST(Convert, ScaleFactorIsTheRepeatedProductUnderAnyRegister) {
+  constexpr u32 kSubnormals = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
+  for (const auto& [rounding, subnormals] :
+       Combine(List(0x0000u, 0x2000, 0x4000, 0x6000),
+               List(0u, mxcsr::kFlushToZero, mxcsr::kDenormalsAreZero, kSubnormals))) {
+    const u32 entry = rounding | subnormals;
+    // The value to the bit, and the flags that computing it raised.
+    const auto run = [entry](float (*factor)(int), int scale) {
+      const FloatStateGuard guard(mxcsr::kRounding | kSubnormals | mxcsr::kFlags, entry, 0);
+      const u32 bits = std::bit_cast<u32>(factor(scale));
+      return std::pair(bits, _mm_getcsr() & mxcsr::kFlags);
+    };
+    for (int scale = -300; scale <= 300; ++scale)
+      ASSERT_EQ(run(ScalePow2Neg_32f, scale), run(RepeatedProduct, scale))
+          << std::hex << "register " << entry << std::dec << ", scale " << scale;
+  }
+}
+
 TEST(Convert, WideSourcesRoundTiesAwayFromZero) {
   constexpr i32 kMax = kHighest<i32>, kMin = kLowest<i32>;
   const Array<i32> dst(7);
   const Array<double> doubles({5, -5, 0.9999999999999999, 1e300, -1e300, NAN, 4294967292.9});
   ConvertRowHalfUp_Sfs(doubles.data(), dst.data(), 7, 1);
   EXPECT_EQ(dst.values(), (std::vector{3, -3, 0, kMax, kMin, kMax, kMax - 1}));
+  {
+    // Found while subnormal inputs read as zero, the factor is 0, though the row reads them again.
+    const FloatStateGuard guard(mxcsr::kRounding | mxcsr::kDenormalsAreZero, mxcsr::kDenormalsAreZero);
+    ConvertRowHalfUp_Sfs(Array(std::vector<double>{FLT_MAX}).data(), dst.data(), 1, 128);
+  }
+  EXPECT_EQ(dst[0], 0);
 
   const Array<i64> ints({3, -3, -1, 0, kHighest<i64>, kLowest<i64>, i64{3} << 30});
   Convert_64s32s_Sfs(ints.data(), dst.data(), 7, 1);
